@@ -1,0 +1,288 @@
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTimeZone>
+#include <QUuid>
+
+namespace {
+
+QString errorText(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+void checkColumns(const TableDef *t, const QString &table, const QVariantMap &values)
+{
+    if (!t)
+        throw DbError(QStringLiteral("未知的数据表: %1").arg(table));
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        if (!t->hasColumn(it.key()))
+            throw DbError(QStringLiteral("数据表 %1 没有字段 %2").arg(table, it.key()));
+}
+
+} // namespace
+
+Database::Database() : m_name(QStringLiteral("clinic-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::open(const DatabaseOptions &options, QString *error)
+{
+    close();
+    m_options = options;
+    m_dialect = Dialect(options.engine);
+    QString err;
+    {
+        QSqlDatabase db;
+        if (options.engine == Engine::SQLite) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            QDir().mkpath(QFileInfo(options.sqlitePath).absolutePath());
+            db.setDatabaseName(options.sqlitePath);
+            // Other workstations may hold the file briefly; wait for them instead of failing.
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        } else {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+            // The whole libpq connection string goes through; its password, if any,
+            // comes from .pgpass, a service file or the environment, never from our files.
+            db.setConnectOptions(options.pgConnectInfo);
+        }
+        if (!db.open())
+            err = errorText(db.lastError());
+    }
+    if (err.isEmpty()) {
+        try {
+            if (options.engine == Engine::SQLite) {
+                exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+                exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+            } else {
+                // Date/times are sent as UTC by the driver; the session zone turns them back
+                // into this workstation's local time for the timestamp columns.
+                const QByteArray zone = QTimeZone::systemTimeZoneId();
+                if (!zone.isEmpty())
+                    exec(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {QString::fromUtf8(zone)});
+                if (!options.pgSchema.isEmpty())
+                    exec(QStringLiteral("SELECT set_config('search_path', ?, false)"), {options.pgSchema});
+            }
+        } catch (const DbError &e) {
+            err = e.message();
+        }
+    }
+    if (!err.isEmpty()) {
+        close();
+        if (error)
+            *error = err;
+        return false;
+    }
+    return true;
+}
+
+void Database::close()
+{
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    m_txDepth = 0;
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QVariant Database::bindValue(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate) {
+        const QDate d = v.toDate();
+        return d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant(QMetaType(QMetaType::QDateTime));
+    }
+    return v;
+}
+
+void Database::prepare(QSqlQuery &q, const QString &sql)
+{
+    if (!q.prepare(sql))
+        throw DbError(errorText(q.lastError()), sql);
+}
+
+void Database::run(QSqlQuery &q, const QString &sql)
+{
+    if (!q.exec())
+        throw DbError(errorText(q.lastError()), sql);
+}
+
+QSqlQuery Database::query(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    if (values.isEmpty()) {
+        // Nothing to bind: run it directly (PostgreSQL cannot prepare DDL).
+        if (!q.exec(sql))
+            throw DbError(errorText(q.lastError()), sql);
+        return q;
+    }
+    prepare(q, sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, bindValue(values.at(i)));
+    run(q, sql);
+    return q;
+}
+
+QSqlQuery Database::query(const QString &sql, const QVariantMap &values)
+{
+    if (values.isEmpty())
+        return query(sql, QVariantList());
+    QSqlQuery q(connection());
+    q.setForwardOnly(true);
+    prepare(q, sql);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        q.bindValue(it.key().startsWith(u':') ? it.key() : u':' + it.key(), bindValue(it.value()));
+    run(q, sql);
+    return q;
+}
+
+int Database::exec(const QString &sql, const QVariantList &values)
+{
+    return query(sql, values).numRowsAffected();
+}
+
+int Database::exec(const QString &sql, const QVariantMap &values)
+{
+    return query(sql, values).numRowsAffected();
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery q = query(sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantMap &values)
+{
+    QSqlQuery q = query(sql, values);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+qint64 Database::insertRow(const QString &table, const QVariantMap &values)
+{
+    const TableDef *t = Schema::table(table);
+    checkColumns(t, table, values);
+    const QString key = t->columns.front().name;
+    QStringList cols, marks;
+    QVariantList binds;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        if (it.key().compare(key, Qt::CaseInsensitive) == 0 && !it.value().isValid())
+            continue;
+        cols << t->column(it.key())->name;
+        marks << QStringLiteral("?");
+        binds << it.value();
+    }
+    const QString sql = cols.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(t->name, key)
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
+              .arg(t->name, cols.join(u','), marks.join(u','), key);
+    QSqlQuery q = query(sql, binds);
+    if (!q.next())
+        throw DbError(QStringLiteral("插入数据后没有得到编号"), sql);
+    const qint64 id = q.value(0).toLongLong();
+    q.finish();
+    return id;
+}
+
+int Database::updateRow(const QString &table, qint64 id, const QVariantMap &values)
+{
+    const TableDef *t = Schema::table(table);
+    checkColumns(t, table, values);
+    if (values.isEmpty())
+        return 0;
+    QStringList sets;
+    QVariantList binds;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        sets << t->column(it.key())->name + QStringLiteral("=?");
+        binds << it.value();
+    }
+    binds << id;
+    return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(t->name, sets.join(u','), t->columns.front().name),
+                binds);
+}
+
+int Database::deleteRow(const QString &table, qint64 id)
+{
+    const TableDef *t = Schema::table(table);
+    checkColumns(t, table, {});
+    return exec(QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(t->name, t->columns.front().name), {id});
+}
+
+bool Database::tableExists(const QString &table)
+{
+    if (m_dialect.isPostgres())
+        return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                     "WHERE table_schema = current_schema() AND table_name = lower(?)"),
+                      {table})
+                   .toInt()
+            > 0;
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"),
+                  {table})
+               .toInt()
+        > 0;
+}
+
+Database::Transaction::Transaction(Database &db) : m_db(db)
+{
+    // Nested transactions join the outer one; only the outermost commits.
+    if (m_db.m_txDepth == 0)
+        m_db.m_txFailed = false;
+    if (m_db.m_txDepth++ == 0 && !m_db.connection().transaction()) {
+        --m_db.m_txDepth;
+        m_done = true;
+        throw DbError(errorText(m_db.connection().lastError()));
+    }
+}
+
+Database::Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    m_db.m_txFailed = true;
+    if (--m_db.m_txDepth == 0)
+        m_db.connection().rollback();
+}
+
+void Database::Transaction::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (--m_db.m_txDepth > 0)
+        return;
+    if (m_db.m_txFailed) {
+        m_db.connection().rollback();
+        throw DbError(QStringLiteral("保存失败,所有修改已撤销"));
+    }
+    if (!m_db.connection().commit()) {
+        const QString msg = errorText(m_db.connection().lastError());
+        m_db.connection().rollback();
+        throw DbError(msg);
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "data/Dialect.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class Database;
+
+enum class ColumnType { AutoId, Integer, Text, Memo, DateTime, Double, Bool, Blob };
+
+struct ColumnDef {
+    QString name;
+    ColumnType type;
+    int size = 0;    // characters, Text only
+    QString caption; // what the windows show; empty where none is shown
+};
+
+struct TableDef {
+    QString name;
+    std::vector<ColumnDef> columns; // audit columns included, in order
+    bool audit = false;
+
+    const ColumnDef *column(const QString &name) const; // case-insensitive
+    bool hasColumn(const QString &name) const { return column(name) != nullptr; }
+};
+
+struct IndexDef {
+    QString name;
+    QString table;
+    QStringList columns;
+    bool unique = false;
+};
+
+// The catalogue of the program's tables. Table and column names used in SQL
+// text come from here or from code constants, never from user input.
+class Schema {
+public:
+    static constexpr int kVersion = 1;
+
+    static const std::vector<TableDef> &tables();
+    static const std::vector<IndexDef> &indexes();
+    static const TableDef *table(const QString &name); // case-insensitive
+    // Column type of table.column, or Text when either is unknown.
+    static ColumnType typeOf(const QString &table, const QString &column);
+
+    static QStringList createStatements(const Dialect &dialect);
+    static QString createTableSql(const TableDef &t, const Dialect &dialect);
+
+    // Creates a new schema or upgrades an older one, in one transaction;
+    // onCreate runs inside it after a new schema is made (the install rows).
+    // Returns false with a message when the database is newer than this program.
+    static bool ensure(Database &db, QString *error, const std::function<void()> &onCreate = {});
+    static int storedVersion(Database &db);
+
+    // The seven audit column names.
+    static const QStringList &auditColumns();
+};

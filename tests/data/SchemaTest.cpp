@@ -1,0 +1,104 @@
+#include "support/TestMain.h"
+#include "support/TestEnv.h"
+
+#include "data/InstallRows.h"
+#include "data/Schema.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+class SchemaTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyTableAndColumn()
+    {
+        TestEnv env;
+        QCOMPARE(int(Schema::tables().size()), 24);
+        for (const TableDef &t : Schema::tables()) {
+            QVERIFY2(env.db.tableExists(t.name), qPrintable(t.name));
+            QSqlQuery q = env.db.query(QStringLiteral("SELECT * FROM ") + t.name + QStringLiteral(" WHERE 1=0"));
+            const QSqlRecord r = q.record();
+            QCOMPARE(r.count(), int(t.columns.size()));
+            for (const ColumnDef &c : t.columns)
+                QVERIFY2(r.indexOf(c.name) >= 0, qPrintable(t.name + u'.' + c.name));
+        }
+        QCOMPARE(Schema::storedVersion(env.db), Schema::kVersion);
+        // A second start finds the schema current and changes nothing.
+        QString error;
+        QVERIFY(Schema::ensure(env.db, &error));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM USER_INFO")).toInt(), 1);
+    }
+
+    void installRows()
+    {
+        TestEnv env;
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COMPANY_NAME FROM COMPANY")).toString(), InstallRows::kPlaceholderCompany);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT USERNAME FROM USER_INFO")).toString(), InstallRows::kAdministrator);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), int(InstallRows::programs().size()));
+        for (const char *name : {"患者收费", "权限管理", "全部患者信息", "权限设置", "数据备份", "选择性信息维护"})
+            QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM WHERE PROGRAM_NAME=?"), {QString::fromUtf8(name)}).toInt(), 1);
+    }
+
+    void overlongTextRefused()
+    {
+        TestEnv env;
+        env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QString(20, u'张')}});
+        bool refused = false;
+        try {
+            env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QString(21, u'张')}});
+        } catch (const DbError &e) {
+            refused = !e.message().isEmpty();
+        }
+        QVERIFY(refused);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient")).toInt(), 1);
+    }
+
+    void auditDefaultsFilledOnInsert()
+    {
+        TestEnv env;
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")}});
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT CREATEDATE, CREATETIME FROM Oral_Medical WHERE ID=?"), {id});
+        QVERIFY(q.next());
+        const QDateTime date = q.value(0).toDateTime();
+        const QDateTime time = q.value(1).toDateTime();
+        QVERIFY2(date.isValid() && time.isValid(), qPrintable(q.value(0).toString() + u'|' + q.value(1).toString()));
+        QCOMPARE(date.time(), QTime(0, 0));
+        QCOMPARE(date.date(), time.date());
+        QVERIFY(time >= before && time <= QDateTime::currentDateTime().addSecs(2));
+        // A date bound by the program compares equal with the day of the stamp.
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Medical WHERE CREATEDATE = ?"), {time.date()}).toInt(), 1);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Medical WHERE ") + env.db.dialect().dateOf(QStringLiteral("CREATETIME"))
+                                   + QStringLiteral(" = ?"),
+                               {time.date()})
+                     .toInt(),
+                 1);
+    }
+
+    void billNumberUnique()
+    {
+        TestEnv env;
+        env.db.insertRow(QStringLiteral("Oral_ChargeMain"), {{QStringLiteral("Charge_dh"), QStringLiteral("20240305103000")}});
+        QVERIFY_THROWS_EXCEPTION(DbError, env.db.insertRow(QStringLiteral("Oral_ChargeMain"),
+                                                           {{QStringLiteral("Charge_dh"), QStringLiteral("20240305103000")}}));
+        // One permission row per user and program.
+        env.db.insertRow(QStringLiteral("USERAUTHORITY"), {{QStringLiteral("USERID"), 5}, {QStringLiteral("PROGRAMID"), 1}});
+        QVERIFY_THROWS_EXCEPTION(DbError, env.db.insertRow(QStringLiteral("USERAUTHORITY"),
+                                                           {{QStringLiteral("USERID"), 5}, {QStringLiteral("PROGRAMID"), 1}}));
+    }
+
+    void yesNoDefaultsFalse()
+    {
+        TestEnv env;
+        const qint64 id = env.db.insertRow(QStringLiteral("USERAUTHORITY"), {{QStringLiteral("USERID"), 7}, {QStringLiteral("PROGRAMID"), 2},
+                                                                             {QStringLiteral("RUN"), true}});
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT RUN, APPEND FROM USERAUTHORITY WHERE ID=?"), {id});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toBool(), true);
+        QCOMPARE(q.value(1).toBool(), false);
+    }
+};
+
+CLINIC_TEST(SchemaTest)
+#include "SchemaTest.moc"
