@@ -1,6 +1,8 @@
 #include "framework/GroupModel.h"
 
 #include <QBrush>
+#include <QCollator>
+#include <QHash>
 #include <QColor>
 #include <QDateTime>
 #include <QFont>
@@ -55,6 +57,59 @@ SortKey sortKey(const QVariant &v, ColumnType type)
     default: k.text = v.toString(); break;
     }
     return k;
+}
+
+// Keys of one column for every record. Texts are ranked once per distinct value in
+// Chinese collation order (pinyin), so sorting and grouping compare numbers.
+std::vector<SortKey> columnKeys(const RecordSetModel &m, int column)
+{
+    const int n = m.rowCount();
+    const ColumnType type = m.typeOf(column);
+    std::vector<SortKey> keys(static_cast<size_t>(n));
+    const bool text = type == ColumnType::Text || type == ColumnType::Memo || type == ColumnType::Blob;
+    if (!text) {
+        for (int r = 0; r < n; ++r)
+            keys[size_t(r)] = sortKey(m.rawValue(r, column), type);
+        return keys;
+    }
+    QHash<QString, int> index;
+    std::vector<QString> distinct;
+    std::vector<int> valueOf(static_cast<size_t>(n), -1);
+    for (int r = 0; r < n; ++r) {
+        const SortKey k = sortKey(m.rawValue(r, column), type);
+        if (k.null)
+            continue;
+        auto it = index.constFind(k.text);
+        if (it == index.cend()) {
+            it = index.insert(k.text, int(distinct.size()));
+            distinct.push_back(k.text);
+        }
+        valueOf[size_t(r)] = *it;
+    }
+    QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
+    collator.setNumericMode(true);
+    std::vector<QCollatorSortKey> sortKeys;
+    sortKeys.reserve(distinct.size());
+    for (const QString &s : distinct)
+        sortKeys.push_back(collator.sortKey(s));
+    std::vector<int> order(distinct.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = int(i);
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const int c = sortKeys[size_t(a)].compare(sortKeys[size_t(b)]);
+        return c != 0 ? c < 0 : distinct[size_t(a)] < distinct[size_t(b)];
+    });
+    std::vector<int> rank(distinct.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        rank[size_t(order[i])] = int(i);
+    for (int r = 0; r < n; ++r)
+        if (valueOf[size_t(r)] >= 0) {
+            SortKey &k = keys[size_t(r)];
+            k.null = false;
+            k.numeric = true;
+            k.number = rank[size_t(valueOf[size_t(r)])];
+        }
+    return keys;
 }
 
 int compareKeys(const SortKey &a, const SortKey &b)
@@ -214,11 +269,8 @@ void GroupModel::rebuildNow()
     std::vector<std::vector<int>> parts{std::move(records)};
     for (int level = 0; level < m_groupColumns.size(); ++level) {
         const int col = m_groupColumns.at(level);
-        const ColumnType type = m_source->typeOf(col);
         const bool desc = col == m_sortColumn && m_sortOrder == Qt::DescendingOrder;
-        std::vector<SortKey> keys(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r)
-            keys[size_t(r)] = sortKey(m_source->rawValue(r, col), type);
+        const std::vector<SortKey> keys = columnKeys(*m_source, col);
         std::vector<Node *> nextNodes;
         std::vector<std::vector<int>> nextParts;
         for (size_t p = 0; p < current.size(); ++p) {

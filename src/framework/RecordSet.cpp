@@ -266,14 +266,16 @@ void RecordSet::loadLookups()
 
 void RecordSet::open()
 {
-    if (isOpen())
-        close();
+    // One reset for the views, also when the set was open before.
+    const State before = m_state;
     emit aboutToReset();
     m_cells.clear();
     m_rowCount = 0;
     m_current = -1;
     m_changed.clear();
     m_extra.clear();
+    m_original.clear();
+    m_state = State::Inactive;
     if (m_memory) {
         m_fields.clear();
         for (FieldDef f : m_memoryFields) {
@@ -284,7 +286,8 @@ void RecordSet::open()
         rebuildDerivedFields();
         m_state = State::Browse;
         emit reset();
-        emit stateChanged(m_state);
+        if (before != m_state)
+            emit stateChanged(m_state);
         emit currentRowChanged(m_current);
         return;
     }
@@ -314,13 +317,17 @@ void RecordSet::open()
         m_fieldIndex.clear();
         m_dataCount = 0;
         emit reset();
+        if (before != m_state)
+            emit stateChanged(m_state);
+        emit currentRowChanged(m_current);
         throw;
     }
     m_cells.shrink_to_fit();
     m_current = m_rowCount ? 0 : -1;
     m_state = State::Browse;
     emit reset();
-    emit stateChanged(m_state);
+    if (before != m_state)
+        emit stateChanged(m_state);
     emit currentRowChanged(m_current);
 }
 
