@@ -16,7 +16,7 @@ public:
     TFormNoarMal(AppContext &ctx, QWidget *owner);
 
     QWidget *client() const { return m_client; }
-    QLabel *rlbCaption;
+    QLabel *rlbCaption = nullptr;
     QPushButton *rbbClose;
 
 protected:
@@ -34,7 +34,7 @@ protected:
 private:
     Qt::Edges edgesAt(const QPoint &pos) const;
 
-    QFrame *m_titleBar;
+    QFrame *m_titleBar = nullptr;
     QWidget *m_client;
     Qt::Edges m_dragEdges;
     bool m_moving = false;

@@ -224,6 +224,7 @@ void TfmBaseChildBrowse::prepare()
 
 void TfmBaseChildBrowse::buildFindLists()
 {
+    const QStringList before = m_findLabels;
     m_findFields.clear();
     m_findTypes.clear();
     m_findLabels.clear();
@@ -236,7 +237,13 @@ void TfmBaseChildBrowse::buildFindLists()
         m_findTypes << f.type;
         m_findLabels << f.label;
     }
-    rpFind->setFieldLabels(m_findLabels);
+    // Two fields with one label (a join, a caption reused) are told apart by their names.
+    const QStringList labels = m_findLabels;
+    for (int i = 0; i < labels.size(); ++i)
+        if (labels.count(labels.at(i)) > 1)
+            m_findLabels[i] = labels.at(i) + QStringLiteral(" (") + m_findFields.at(i) + u')';
+    if (m_findLabels != before) // the user's choices stay while the fields stay
+        rpFind->setFieldLabels(m_findLabels);
 }
 
 QStringList TfmBaseChildBrowse::findLabels() const { return m_findLabels; }
@@ -325,6 +332,7 @@ bool TfmBaseChildBrowse::reopenList()
 {
     try {
         ADOQueryMaster->refresh();
+        buildFindLists();
         return true;
     } catch (const DbError &) {
         ctx().prompter.ShowMessage(kRefreshError);
@@ -512,7 +520,8 @@ bool TfmBaseChildBrowse::gridKey(QKeyEvent *e)
 bool TfmBaseChildBrowse::eventFilter(QObject *watched, QEvent *event)
 {
     // The window sees the grid's keys first (TfmBase filters the application).
-    if (watched == cxGridBrowse->view() && event->type() == QEvent::KeyPress && gridKey(static_cast<QKeyEvent *>(event)))
+    if (event->type() == QEvent::KeyPress && cxGridBrowse && watched == cxGridBrowse->view()
+        && gridKey(static_cast<QKeyEvent *>(event)))
         return true;
     return TfmBaseChild::eventFilter(watched, event);
 }

@@ -75,8 +75,8 @@ public:
     }
     static std::optional<PickedRow> runPicker(TfmBaseChildBrowse *w);
 
-    RecordSet *ADOQueryMaster;
-    GridView *cxGridBrowse;
+    RecordSet *ADOQueryMaster = nullptr;
+    GridView *cxGridBrowse = nullptr;
     QMenu *ppMEdit;
     QAction *nAdd;
     QAction *nEdit;

@@ -33,7 +33,7 @@ public:
     QPushButton *sbEdit;
     QPushButton *sbDel;
     QFrame *rpDataShow;     // the floating edit panel
-    QLabel *rlDataCaption;
+    QLabel *rlDataCaption = nullptr;
     QPushButton *rbbDataClose;
     QWidget *rpDataEdit;    // the derived window's controls
     QPushButton *sbSave;
@@ -67,7 +67,7 @@ private:
     void updateButtons();
 
     QGridLayout *m_form;
-    QWidget *m_grip;
+    QWidget *m_grip = nullptr;
     QPoint m_pressGlobal;
     QRect m_pressGeometry;
     int m_dragging = 0; // 1 moving the panel, 2 resizing it
