@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QAbstractItemView>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -140,6 +142,25 @@ void whenModal(std::function<void(W *)> fn, int tries = 200)
         if (tries > 0)
             whenModal<W>(fn, tries - 1);
     });
+}
+
+// A double-click on a row, delivered straight to the view (no platform timing involved).
+inline bool doubleClick(QAbstractItemView *view, const QModelIndex &index)
+{
+    view->doItemsLayout();
+    const QRect r = view->visualRect(index);
+    if (!r.isValid())
+        return false;
+    const QPointF at = r.center();
+    const QPointF global = view->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    QApplication::sendEvent(view->viewport(), &release);
+    QApplication::sendEvent(view->viewport(), &dbl);
+    QApplication::sendEvent(view->viewport(), &release);
+    return true;
 }
 
 inline QStringList columnValues(const RecordSet *rs, const QString &field)
