@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QAbstractItemView>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -161,6 +162,13 @@ inline bool doubleClick(QAbstractItemView *view, const QModelIndex &index)
     QApplication::sendEvent(view->viewport(), &dbl);
     QApplication::sendEvent(view->viewport(), &release);
     return true;
+}
+
+// Types any text, Chinese included, as key presses (QTest::keyClicks takes ASCII only).
+inline void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 inline QStringList columnValues(const RecordSet *rs, const QString &field)
