@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringEncoder>
 #include <QTextStream>
+#include <QHash>
 #include <xlsxwriter.h>
 
 namespace GridExporter {
@@ -94,8 +96,25 @@ bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, QS
     const RecordSetModel *tm = s.grid.tableModel();
     const GroupModel *gm = s.grid.groupModel();
     // One cell format per column, for its numbers or dates; bold twins for footers.
-    std::vector<lxw_format *> cellFormat, footFormat;
+    // Equal formats are made once: the library looks a duplicate up again on every cell.
+    QHash<QString, lxw_format *> formats;
     std::vector<QByteArray> keep; // format strings must outlive the workbook
+    auto format = [&](const QString &numFormat, uint8_t align, bool bold) {
+        const QString key = numFormat + u'|' + QString::number(align) + u'|' + (bold ? u'b' : u'-');
+        if (lxw_format *f = formats.value(key))
+            return f;
+        lxw_format *f = workbook_add_format(wb);
+        if (!numFormat.isEmpty()) {
+            keep.push_back(numFormat.toUtf8());
+            format_set_num_format(f, keep.back().constData());
+        }
+        format_set_align(f, align);
+        if (bold)
+            format_set_bold(f);
+        formats.insert(key, f);
+        return f;
+    };
+    std::vector<lxw_format *> cellFormat, footFormat;
     for (int i = 0; i < s.columns.size(); ++i) {
         const int c = s.columns.at(i);
         const GridColumn &gc = tm->column(c);
@@ -105,31 +124,26 @@ bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, QS
             numFormat = excelDateFormat(gc.format, false);
         else if (t == ColumnType::Double || t == ColumnType::Integer || t == ColumnType::AutoId)
             numFormat = excelNumberFormat(gc.format);
-        lxw_format *f = workbook_add_format(wb);
-        lxw_format *ff = workbook_add_format(wb);
-        format_set_bold(ff);
-        if (!numFormat.isEmpty()) {
-            keep.push_back(numFormat.toUtf8());
-            format_set_num_format(f, keep.back().constData());
-            if (t != ColumnType::DateTime)
-                format_set_num_format(ff, keep.back().constData());
-        }
         const Qt::Alignment a = tm->alignmentOf(c);
         const uint8_t xa = (a & Qt::AlignRight) ? LXW_ALIGN_RIGHT : (a & Qt::AlignHCenter) ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT;
-        format_set_align(f, xa);
-        format_set_align(ff, xa);
-        cellFormat.push_back(f);
-        footFormat.push_back(ff);
+        cellFormat.push_back(format(numFormat, xa, false));
+        footFormat.push_back(format(t == ColumnType::DateTime ? QString() : numFormat, xa, true));
         worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), qBound(6.0, s.grid.columnWidth(c) / 7.0, 60.0), nullptr);
     }
     lxw_format *dateTimeF = workbook_add_format(wb);
     format_set_num_format(dateTimeF, "yyyy-mm-dd hh:mm:ss");
 
+    // One buffer for every cell's UTF-8 text, instead of an allocation per cell.
+    QByteArray utf8;
+    QStringEncoder encoder(QStringConverter::Utf8);
     auto writeText = [&](lxw_row_t row, lxw_col_t col, const QString &text, lxw_format *f) {
         if (text.isEmpty())
             return;
-        const QByteArray u = text.toUtf8();
-        worksheet_write_string(ws, row, col, u.constData(), f);
+        if (utf8.size() < text.size() * 3 + 1)
+            utf8.resize(text.size() * 3 + 1);
+        char *end = encoder.appendToBuffer(utf8.data(), text);
+        *end = '\0';
+        worksheet_write_string(ws, row, col, utf8.constData(), f);
     };
 
     lxw_row_t row = 0;

@@ -269,7 +269,7 @@ void RecordSet::open()
     // One reset for the views, also when the set was open before.
     const State before = m_state;
     emit aboutToReset();
-    m_cells.clear();
+    m_rows.clear();
     m_rowCount = 0;
     m_current = -1;
     m_changed.clear();
@@ -305,13 +305,22 @@ void RecordSet::open()
         for (int i = 0; i < m_dataCount; ++i)
             colTypes.push_back(m_fields[size_t(i)].type);
         while (q.next()) {
-            for (int i = 0; i < m_dataCount; ++i)
-                m_cells.push_back(convert(q.value(i), colTypes[size_t(i)]));
+            auto row = newRow();
+            for (int i = 0; i < m_dataCount; ++i) {
+                const ColumnType t = colTypes[size_t(i)];
+                QVariant v = q.value(i);
+                // Date/time text stays as read until it is used (see typedCell).
+                if (t == ColumnType::DateTime && v.typeId() == QMetaType::QString)
+                    row[size_t(i)] = v.toString().isEmpty() ? QVariant() : std::move(v);
+                else
+                    row[size_t(i)] = convert(v, t);
+            }
+            m_rows.push_back(std::move(row));
             ++m_rowCount;
         }
         loadLookups();
     } catch (...) {
-        m_cells.clear();
+        m_rows.clear();
         m_rowCount = 0;
         m_fields.clear();
         m_fieldIndex.clear();
@@ -322,7 +331,7 @@ void RecordSet::open()
         emit currentRowChanged(m_current);
         throw;
     }
-    m_cells.shrink_to_fit();
+    m_rows.shrink_to_fit();
     m_current = m_rowCount ? 0 : -1;
     m_state = State::Browse;
     emit reset();
@@ -336,7 +345,7 @@ void RecordSet::close()
     if (m_state == State::Inactive)
         return;
     emit aboutToReset();
-    m_cells.clear();
+    m_rows.clear();
     m_rowCount = 0;
     m_current = -1;
     m_changed.clear();
@@ -388,17 +397,25 @@ QVariant RecordSet::value(int row, int f) const
     if (row < 0 || row >= m_rowCount || f < 0 || f >= fieldCount())
         return {};
     if (f < m_dataCount)
-        return cell(row, f);
+        return typedCell(row, f);
     const FieldDef &fd = m_fields[size_t(f)];
     if (fd.kind == FieldDef::Kind::Lookup) {
         const Lookup &l = m_lookups[size_t(f - m_dataCount)];
         if (l.keyIndex < 0)
             return {};
-        const QVariant k = cell(row, l.keyIndex);
+        const QVariant &k = typedCell(row, l.keyIndex);
         return k.isNull() ? QVariant() : l.map.value(k.toString());
     }
     const Computed &c = m_computed[size_t(f - m_dataCount - int(m_lookups.size()))];
     return c.fn ? c.fn(*this, row) : QVariant();
+}
+
+const QVariant &RecordSet::typedCell(int row, int f) const
+{
+    QVariant &c = m_rows[size_t(row)][size_t(f)];
+    if (c.typeId() == QMetaType::QString && m_fields[size_t(f)].type == ColumnType::DateTime)
+        c = convert(c, ColumnType::DateTime);
+    return c;
 }
 
 QVariant RecordSet::value(int row, const QString &field) const { return value(row, fieldIndex(field)); }
@@ -532,6 +549,7 @@ bool RecordSet::setValue(int f, const QVariant &v)
     if (!isEditing() || m_current < 0 || f < 0 || f >= m_dataCount)
         return false;
     const QVariant typed = convert(v, m_fields[size_t(f)].type);
+    typedCell(m_current, f);
     QVariant &c = cell(m_current, f);
     if (c == typed && c.isNull() == typed.isNull())
         return true;
@@ -600,7 +618,7 @@ bool RecordSet::append()
         return false;
     const int row = m_rowCount;
     emit rowsAboutToBeInserted(row, row);
-    m_cells.resize(m_cells.size() + size_t(m_dataCount));
+    m_rows.push_back(newRow());
     ++m_rowCount;
     emit rowsInserted(row, row);
     m_original.clear();
@@ -624,8 +642,9 @@ bool RecordSet::edit()
         return false;
     if (!runChecks(m_beforeEdit))
         return false;
-    m_original.assign(m_cells.begin() + qsizetype(m_current) * m_dataCount,
-                      m_cells.begin() + qsizetype(m_current + 1) * m_dataCount);
+    m_original.clear();
+    for (int f = 0; f < m_dataCount; ++f)
+        m_original.push_back(typedCell(m_current, f));
     m_changed.clear();
     m_extra.clear();
     setState(State::Edit);
@@ -640,7 +659,7 @@ QVariantMap RecordSet::postValues(bool insert) const
         const FieldDef &fd = m_fields[size_t(f)];
         if (!fd.stored || fd.type == ColumnType::AutoId || key(fd.name) == u"id")
             continue;
-        const QVariant &v = cell(m_current, f);
+        const QVariant &v = typedCell(m_current, f);
         // New rows leave out what is empty, so the store's defaults apply.
         if (insert ? !v.isNull() : m_changed.contains(f))
             out.insert(m_tableDef->column(fd.name)->name, v.isNull() ? nullOf(fd.type) : v);
@@ -689,8 +708,7 @@ bool RecordSet::post()
 void RecordSet::removeRow(int row)
 {
     emit rowsAboutToBeRemoved(row, row);
-    const auto begin = m_cells.begin() + qsizetype(row) * m_dataCount;
-    m_cells.erase(begin, begin + m_dataCount);
+    m_rows.erase(m_rows.begin() + row);
     --m_rowCount;
     emit rowsRemoved(row, row);
 }

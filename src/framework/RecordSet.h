@@ -10,6 +10,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct AppContext;
@@ -163,11 +164,11 @@ private:
         Compute fn;
     };
 
-    QVariant &cell(int row, int field) { return m_cells[size_t(row) * size_t(m_dataCount) + size_t(field)]; }
-    const QVariant &cell(int row, int field) const
-    {
-        return m_cells[size_t(row) * size_t(m_dataCount) + size_t(field)];
-    }
+    QVariant &cell(int row, int field) { return m_rows[size_t(row)][size_t(field)]; }
+    // The typed value of a stored cell; date/times read as text are converted on
+    // first use (most never are: only the rows shown or sorted need them).
+    const QVariant &typedCell(int row, int field) const;
+    std::unique_ptr<QVariant[]> newRow() const { return std::make_unique<QVariant[]>(size_t(qMax(1, m_dataCount))); }
     void buildFields(const QStringList &names, const QList<int> &driverTypes);
     void rebuildDerivedFields();
     void applyDeclarations(FieldDef &f) const;
@@ -198,7 +199,8 @@ private:
     std::vector<FieldDef> m_fields;   // data fields first, then lookups, then computed
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     int m_dataCount = 0;
-    std::vector<QVariant> m_cells;    // rows * data fields, row by row
+    // One array of data fields per row; rows come and go without moving the others.
+    mutable std::vector<std::unique_ptr<QVariant[]>> m_rows;
     int m_rowCount = 0;
     int m_current = -1;
     State m_state = State::Inactive;

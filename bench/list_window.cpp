@@ -1,0 +1,170 @@
+// A list window over many patients: how long it takes to open (query, models,
+// grid shown and painted), to group the rows by a column, and to export them
+// to a workbook, with the process's peak memory. Median of several runs.
+//   bench_list_window [patients] [runs]      default 100000 patients, 5 runs
+#include "data/Database.h"
+#include "data/Schema.h"
+#include "framework/GridExporter.h"
+#include "framework/TfmBaseChildBrowse.h"
+#include "shell/AppContext.h"
+#include "shell/DemoClinic.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+#include <vector>
+
+namespace {
+
+// The benchmark asks nothing: every question is answered no.
+class SilentPrompter : public Prompter {
+public:
+    PromptButton MsgWarn(const QString &, const QString &) override { return PromptButton::Ok; }
+    PromptButton MsgAskOKCancel(const QString &, const QString &) override { return PromptButton::Cancel; }
+    PromptButton MsgAskYesNoCancel(const QString &, const QString &) override { return PromptButton::Cancel; }
+    PromptButton MsgAskYesNo(const QString &, const QString &) override { return PromptButton::No; }
+    void ShowMessage(const QString &m) override { std::fprintf(stderr, "message: %s\n", qPrintable(m)); }
+    void ShowError(const QString &m) override { std::fprintf(stderr, "error: %s\n", qPrintable(m)); }
+    std::optional<QString> InputText(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString SaveFileName(const QString &, const QString &, const QString &, QString *) override { return {}; }
+    QString ExistingDirectory(const QString &, const QString &) override { return {}; }
+};
+
+// The patient list as the patient windows declare it: every column of the patient select.
+class PatientList : public TfmBaseChildBrowse {
+public:
+    PatientList(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
+    {
+        setWindowTitle(QStringLiteral("患者信息"));
+        setHint(QStringLiteral("Oral_Patient"));
+        setListSql(QStringLiteral(
+            "SELECT ID, hz_blh, hz_Name, hz_sex, hz_sp,hz_age, hz_birthday, hz_Tel, hz_Moblie, hz_type,hz_Medical, "
+            "hz_Address, hz_Source, hz_Return_visit, hz_Member, hz_Member_Number, hz_Memo, hz_firstDate, hz_Culture, "
+            "hz_Professional, hz_Email, hz_ID, hz_ZipCode, hz_Nation, hz_Oral_Inspection, hz_Oral_Treatment, COMPANYID, "
+            "CREATEMAN, CREATEDATE, CREATETIME, MODIFYMAN, MODIFYDATE, MODIFYTIME\nFROM Oral_Patient"));
+        QList<GridColumn> cols;
+        cols << GridColumn(QStringLiteral("hz_blh"), QStringLiteral("病历号")).countAll();
+        for (const char *f : {"hz_Name", "hz_sex", "hz_age", "hz_birthday", "hz_Tel", "hz_Moblie", "hz_Medical", "hz_Address",
+                              "hz_Source", "hz_Return_visit", "hz_Member", "hz_Member_Number", "hz_Memo", "hz_firstDate",
+                              "hz_Culture", "hz_Professional", "hz_Email", "hz_ID", "hz_type", "hz_ZipCode", "hz_Nation",
+                              "hz_Oral_Inspection", "hz_Oral_Treatment"})
+            cols << GridColumn(QString::fromLatin1(f));
+        setColumns(cols);
+    }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+long peakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024; // kilobytes on Linux
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int patients = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+
+    QTemporaryDir dir;
+    Database db;
+    DatabaseOptions o;
+    o.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
+    QString error;
+    if (!db.open(o, &error) || !Schema::ensure(db, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    QElapsedTimer gen;
+    gen.start();
+    DemoClinic::Options opt;
+    opt.patients = patients;
+    opt.activity = false;
+    opt.today = QDate(2024, 3, 5);
+    DemoClinic::generate(db, opt);
+    std::fprintf(stderr, "generated %d patients in %.1f s\n", patients, gen.elapsed() / 1000.0);
+    const long rssBefore = peakRssMb();
+
+    FixedClock clock(QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+    SilentPrompter prompter;
+    AppContext ctx{db, ProgramFolder(dir.path()), LoginContext{}, clock, prompter};
+    ctx.login.CurrentUserName = LoginContext::kAdministrator;
+    ctx.login.LoggedIn = true;
+
+    std::vector<double> openMs, groupFewMs, groupManyMs, ungroupMs, exportMs;
+    qint64 xlsxBytes = 0;
+    int rows = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer t;
+        t.start();
+        PatientList *w = TfmBase::create<PatientList>(ctx, nullptr);
+        if (!w)
+            return 1;
+        w->resize(1200, 800);
+        w->show();
+        settle();
+        openMs.push_back(t.nsecsElapsed() / 1e6);
+        rows = w->ADOQueryMaster->rowCount();
+
+        t.restart();
+        w->cxGridBrowse->groupBy(QStringLiteral("hz_Medical")); // a few groups: one per doctor
+        settle();
+        groupFewMs.push_back(t.nsecsElapsed() / 1e6);
+
+        t.restart();
+        w->cxGridBrowse->groupBy(QStringLiteral("hz_firstDate")); // many groups: one per day
+        settle();
+        groupManyMs.push_back(t.nsecsElapsed() / 1e6);
+
+        t.restart();
+        w->cxGridBrowse->ungroup();
+        settle();
+        ungroupMs.push_back(t.nsecsElapsed() / 1e6);
+
+        if (run < 3) {
+            const QString file = dir.filePath(QStringLiteral("list%1.xlsx").arg(run));
+            t.restart();
+            if (!GridExporter::write(*w->cxGridBrowse, file, GridExporter::Format::Xlsx, w->windowTitle(), &error)) {
+                std::fprintf(stderr, "export: %s\n", qPrintable(error));
+                return 1;
+            }
+            exportMs.push_back(t.nsecsElapsed() / 1e6);
+            xlsxBytes = QFileInfo(file).size();
+            QFile::remove(file);
+        }
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->close();
+        delete w;
+        settle();
+    }
+    std::printf("list window over %d rows, %d columns, median of %d runs\n", rows, 24, runs);
+    std::printf("  open (query, models, grid shown):  %8.0f ms\n", median(openMs));
+    std::printf("  group by doctor (few groups):      %8.0f ms\n", median(groupFewMs));
+    std::printf("  group by first visit (many):       %8.0f ms\n", median(groupManyMs));
+    std::printf("  remove grouping:                   %8.0f ms\n", median(ungroupMs));
+    std::printf("  export to xlsx (%5.1f MB):          %8.0f ms  (median of %d)\n", xlsxBytes / 1048576.0, median(exportMs),
+                int(exportMs.size()));
+    std::printf("  peak memory: %ld MB (%ld MB before the window opened)\n", peakRssMb(), rssBefore);
+    return 0;
+}
