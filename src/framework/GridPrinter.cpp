@@ -56,19 +56,50 @@ static Layout makeLayout(const GridView &grid, QPrinter *printer, const QFont &f
     const double bottom = qMax(kMarginMm * l.mm, kHeaderMm * l.mm + textLine * 1.6);
     l.body = QRectF(kMarginMm * l.mm, top, l.paper.width() - 2 * kMarginMm * l.mm, l.paper.height() - top - bottom);
     l.columns = grid.visibleColumns();
-    double total = 0;
-    // Screen pixels at 96 per inch, then scaled down when they do not fit the paper.
+    // Each column as wide as its caption and the texts it prints (measured on the
+    // first rows), at most 60 mm; the columns then fill the paper's width. When
+    // they do not fit, the wide ones give up their surplus first, the captions stay.
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetricsF bfm(bold, printer);
+    const double pad = 2.6 * l.mm;
+    const GroupModel *gm = grid.groupModel();
+    const RecordSetModel *tm = grid.tableModel();
+    const std::vector<GroupModel::Line> lines = gm->lines();
+    const size_t sample = qMin<size_t>(lines.size(), 1000);
+    QList<double> least;
+    double total = 0, totalLeast = 0;
     for (int c : l.columns) {
-        const double w = grid.columnWidth(c) * res / 96.0;
+        const double caption = bfm.horizontalAdvance(tm->captionOf(c)) + pad;
+        double w = qMax(caption, bfm.horizontalAdvance(gm->totalText(c)) + pad);
+        for (size_t i = 0; i < sample; ++i) {
+            const GroupModel::Line &ln = lines[i];
+            if (ln.kind == GroupModel::RowKind::Data)
+                w = qMax(w, fm.horizontalAdvance(tm->displayText(ln.record, c)) + pad);
+            else if (ln.kind == GroupModel::RowKind::Footer)
+                w = qMax(w, bfm.horizontalAdvance(gm->lineFooterText(ln, c)) + pad);
+        }
+        w = qMin(w, qMax(caption, 60 * l.mm));
         l.widths << w;
+        least << caption;
         total += w;
+        totalLeast += caption;
     }
-    if (total > l.body.width() && total > 0)
+    const double room = l.body.width();
+    if (total > 0 && total <= room) {
         for (double &w : l.widths)
-            w *= l.body.width() / total;
+            w *= room / total;
+    } else if (total > room && totalLeast < room) {
+        const double k = (room - totalLeast) / (total - totalLeast);
+        for (int i = 0; i < l.widths.size(); ++i)
+            l.widths[i] = least.at(i) + (l.widths.at(i) - least.at(i)) * k;
+    } else if (total > room) {
+        for (double &w : l.widths)
+            w *= room / total;
+    }
     l.rowHeight = textLine * 1.45;
     l.rowsPerPage = qMax(1, int(l.body.height() / l.rowHeight) - 1); // less the column headers
-    l.lineCount = int(grid.groupModel()->lines().size()) + (grid.groupModel()->hasTotals() ? 1 : 0);
+    l.lineCount = int(lines.size()) + (gm->hasTotals() ? 1 : 0);
     l.pages = qMax(1, (l.lineCount + l.rowsPerPage - 1) / l.rowsPerPage);
     return l;
 }
