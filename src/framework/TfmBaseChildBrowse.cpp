@@ -157,7 +157,9 @@ void TfmBaseChildBrowse::buildMenu()
 void TfmBaseChildBrowse::setHint(const QString &table)
 {
     m_hint = table;
-    ADOQueryMaster->setTable(table);
+    // A list over something that is not one table (a report, a union) deletes nothing.
+    if (Schema::table(table))
+        ADOQueryMaster->setTable(table);
 }
 
 void TfmBaseChildBrowse::setListSql(const QString &sql, const QVariantList &values)
