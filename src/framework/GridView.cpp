@@ -175,6 +175,8 @@ int GridView::defaultWidth(int column) const
 
 void GridView::applyColumnLayout()
 {
+    // Widths by type need the fields; a set not yet open gets them at its first opening.
+    m_widthsFromFields = m_rs && m_rs->fieldCount() > 0;
     QHeaderView *h = m_view->header();
     for (int c = 0; c < m_table->columnCount(); ++c) {
         h->resizeSection(c, defaultWidth(c));
@@ -208,6 +210,8 @@ void GridView::spanGroupRows(const QModelIndex &parent)
 
 void GridView::afterRegroup()
 {
+    if (!m_widthsFromFields && m_rs && m_rs->fieldCount() > 0)
+        applyColumnLayout();
     const bool grouped = m_groups->isGrouped();
     m_view->setRootIsDecorated(grouped);
     m_view->setIndentation(grouped ? 14 : 0);

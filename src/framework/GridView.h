@@ -74,4 +74,5 @@ private:
     GridFooter *m_footer;
     bool m_expand = true;
     bool m_syncing = false;
+    bool m_widthsFromFields = false;
 };
