@@ -6,7 +6,12 @@
 #include "shell/TextRoutines.h"
 #include "users/Authority.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QTextEdit>
+#include <QTextDocumentFragment>
+#include "framework/DateBox.h"
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -242,6 +247,53 @@ private slots:
         w->unit->setEditText(QStringLiteral("颗"));
         QCOMPARE(w->ADOQueryMaster->value(QStringLiteral("Charge_Unit")).toString(), QStringLiteral("颗"));
         QVERIFY(w->price->validator());
+    }
+
+    void binderFollowsTheRowAndItsState()
+    {
+        std::unique_ptr<RecordSet> rs(MakeMemTable({MemField(QStringLiteral("notes"), ColumnType::Memo),
+                                                    MemField(QStringLiteral("paid"), ColumnType::Bool),
+                                                    MemField(QStringLiteral("amount"), ColumnType::Double),
+                                                    MemField(QStringLiteral("day"), ColumnType::DateTime)}));
+        QWidget host;
+        QTextEdit rich(&host);
+        QCheckBox paid(&host);
+        QDoubleSpinBox amount(&host);
+        amount.setMaximum(1e6);
+        DateBox day(&host);
+        FieldBinder b(rs.get());
+        b.bind(&rich, QStringLiteral("NOTES"));
+        b.bind(&paid, QStringLiteral("paid"));
+        b.bind(&amount, QStringLiteral("amount"));
+        b.bind(&day, QStringLiteral("day"));
+        QVERIFY(rich.isReadOnly() && !paid.isEnabled() && amount.isReadOnly() && day.isReadOnly());
+
+        QVERIFY(rs->append());
+        QVERIFY(!rich.isReadOnly() && paid.isEnabled());
+        QVERIFY(!day.nullableDate().isValid()); // a new row has no date: the box is empty
+        rich.setHtml(QStringLiteral("<p><b>龋齿</b> 46</p>"));
+        paid.setChecked(true);
+        amount.setValue(12.34);
+        day.setDate(QDate(2024, 3, 5));
+        const QString html = rs->value(QStringLiteral("notes")).toString();
+        QVERIFY(Qt::mightBeRichText(html) && html.contains(QStringLiteral("font-weight")));
+        QCOMPARE(QTextDocumentFragment::fromHtml(html).toPlainText(), QStringLiteral("龋齿 46"));
+        QCOMPARE(rs->value(QStringLiteral("paid")).toBool(), true);
+        QCOMPARE(rs->value(QStringLiteral("amount")).toDouble(), 12.34);
+        QCOMPARE(rs->value(QStringLiteral("day")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        QVERIFY(rs->post());
+        QVERIFY(rich.isReadOnly());
+
+        QVERIFY(rs->edit());
+        paid.setChecked(false);
+        amount.setValue(1);
+        rs->cancel(); // the controls show the stored row again
+        QVERIFY(paid.isChecked());
+        QCOMPARE(amount.value(), 12.34);
+        QVERIFY(rs->append());
+        QCOMPARE(rich.toPlainText(), QString());
+        rs->cancel();
+        QCOMPARE(rich.toPlainText(), QStringLiteral("龋齿 46"));
     }
 
     void borderlessWindowBase()
