@@ -12,43 +12,85 @@ const char *const kColumns[] = {"hz_Name", "hz_SP", "hz_Tel", "hz_Moblie", "hz_b
 uint64_t unitKey(char16_t a) { return a; }
 uint64_t pairKey(char16_t a, char16_t b) { return (uint64_t(a) << 16 | b) + 0x10000u; }
 
-void insertSorted(std::vector<uint32_t> &v, uint32_t x)
+void orInto(std::vector<uint64_t> &bits, const std::vector<uint32_t> &members)
 {
-    if (v.empty() || v.back() < x) {
-        v.push_back(x);
-        return;
-    }
-    auto it = std::lower_bound(v.begin(), v.end(), x);
-    if (it == v.end() || *it != x)
-        v.insert(it, x);
-}
-
-void eraseSorted(std::vector<uint32_t> &v, uint32_t x)
-{
-    auto it = std::lower_bound(v.begin(), v.end(), x);
-    if (it != v.end() && *it == x)
-        v.erase(it);
-}
-
-// Intersection of two sorted lists; gallops through the longer one.
-std::vector<uint32_t> intersect(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b)
-{
-    const auto &small = a.size() <= b.size() ? a : b;
-    const auto &large = a.size() <= b.size() ? b : a;
-    std::vector<uint32_t> out;
-    out.reserve(small.size());
-    auto it = large.begin();
-    for (uint32_t x : small) {
-        it = std::lower_bound(it, large.end(), x);
-        if (it == large.end())
-            break;
-        if (*it == x)
-            out.push_back(x);
-    }
-    return out;
+    for (uint32_t x : members)
+        bits[x >> 6] |= uint64_t(1) << (x & 63);
 }
 
 } // namespace
+
+bool PatientSearchIndex::Postings::contains(Slot x) const
+{
+    if (dense)
+        return (x >> 6) < bits.size() && (bits[x >> 6] >> (x & 63) & 1);
+    return std::binary_search(list.begin(), list.end(), x);
+}
+
+void PatientSearchIndex::Postings::add(Slot x)
+{
+    if (dense) {
+        if ((x >> 6) >= bits.size())
+            bits.resize((x >> 6) + 1, 0);
+        uint64_t &w = bits[x >> 6];
+        const uint64_t m = uint64_t(1) << (x & 63);
+        count += (w & m) == 0;
+        w |= m;
+        return;
+    }
+    if (list.empty() || list.back() < x) {
+        list.push_back(x);
+        ++count;
+        return;
+    }
+    auto it = std::lower_bound(list.begin(), list.end(), x);
+    if (it == list.end() || *it != x) {
+        list.insert(it, x);
+        ++count;
+    }
+}
+
+void PatientSearchIndex::Postings::remove(Slot x)
+{
+    if (dense) {
+        if ((x >> 6) >= bits.size())
+            return;
+        uint64_t &w = bits[x >> 6];
+        const uint64_t m = uint64_t(1) << (x & 63);
+        count -= (w & m) != 0;
+        w &= ~m;
+        return;
+    }
+    auto it = std::lower_bound(list.begin(), list.end(), x);
+    if (it != list.end() && *it == x) {
+        list.erase(it);
+        --count;
+    }
+}
+
+void PatientSearchIndex::Postings::makeDense(size_t slotCount)
+{
+    if (dense)
+        return;
+    bits.assign((slotCount + 63) / 64, 0);
+    orInto(bits, list);
+    list.clear();
+    list.shrink_to_fit();
+    dense = true;
+}
+
+void PatientSearchIndex::Postings::toList(std::vector<Slot> &out) const
+{
+    out.clear();
+    if (!dense) {
+        out = list;
+        return;
+    }
+    out.reserve(count);
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (uint64_t b = bits[w]; b; b &= b - 1)
+            out.push_back(Slot(w * 64 + size_t(__builtin_ctzll(b))));
+}
 
 PatientSearchIndex::PatientSearchIndex(Database &db) : m_db(db) {}
 
@@ -65,10 +107,10 @@ size_t PatientSearchIndex::memoryUsage() const
 {
     size_t bytes = m_ids.capacity() * sizeof(qint64) + m_slotOf.size() * 32;
     for (const auto &f : m_fields) {
-        bytes += f.text.capacity() * 2 + f.start.capacity() * 4 + f.length.capacity() * 4 + f.present.capacity() * 4;
+        bytes += f.text.capacity() * 2 + f.start.capacity() * 4 + f.length.capacity() * 4 + f.present.bytes();
         bytes += f.grams.bucket_count() * 8;
         for (const auto &[k, p] : f.grams)
-            bytes += 48 + p.capacity() * sizeof(Slot);
+            bytes += 80 + p.bytes();
     }
     return bytes;
 }
@@ -93,13 +135,13 @@ void PatientSearchIndex::clearSlot(Slot slot)
                     continue;
                 auto it = f.grams.find(key);
                 if (it != f.grams.end()) {
-                    eraseSorted(it->second, slot);
+                    it->second.remove(slot);
                     if (it->second.empty())
                         f.grams.erase(it);
                 }
             }
         }
-        eraseSorted(f.present, slot);
+        f.present.remove(slot);
         f.length[slot] = -1;
     }
 }
@@ -118,12 +160,12 @@ void PatientSearchIndex::setSlot(Slot slot, const QVariant *values)
         f.start[slot] = uint32_t(f.text.size());
         f.length[slot] = int32_t(norm.size());
         f.text.append(reinterpret_cast<const char16_t *>(norm.utf16()), size_t(norm.size()));
-        insertSorted(f.present, slot);
+        f.present.add(slot);
         const char16_t *p = reinterpret_cast<const char16_t *>(norm.utf16());
         for (qsizetype i = 0; i < norm.size(); ++i) {
-            insertSorted(f.grams[unitKey(p[i])], slot);
+            f.grams[unitKey(p[i])].add(slot);
             if (i + 1 < norm.size())
-                insertSorted(f.grams[pairKey(p[i], p[i + 1])], slot);
+                f.grams[pairKey(p[i], p[i + 1])].add(slot);
         }
     }
 }
@@ -152,7 +194,25 @@ void PatientSearchIndex::loadAll()
             values[k] = q.value(k + 1);
         setSlot(slot, values);
     }
+    compact();
     m_loaded = true;
+}
+
+void PatientSearchIndex::compact()
+{
+    // A bitmap costs one bit per patient, a list 32 bits per entry.
+    const size_t slotCount = m_ids.size();
+    for (auto &f : m_fields) {
+        for (auto &[key, p] : f.grams) {
+            if (size_t(p.count) * 32 > slotCount)
+                p.makeDense(slotCount);
+            else
+                p.list.shrink_to_fit();
+        }
+        if (size_t(f.present.count) * 32 > slotCount)
+            f.present.makeDense(slotCount);
+        f.text.shrink_to_fit();
+    }
 }
 
 void PatientSearchIndex::reload()
@@ -242,41 +302,47 @@ void PatientSearchIndex::applyChanges(const std::vector<qint64> &idsIn)
     }
 }
 
-void PatientSearchIndex::searchField(int field, const std::u16string &needle, Postings &out) const
+void PatientSearchIndex::searchField(int field, const std::u16string &needle, std::vector<uint64_t> &out) const
 {
     const FieldData &f = m_fields[field];
+    auto addAll = [&out](const Postings &p) {
+        if (!p.dense) {
+            orInto(out, p.list);
+            return;
+        }
+        for (size_t w = 0; w < p.bits.size(); ++w)
+            out[w] |= p.bits[w];
+    };
     if (needle.empty()) {
-        out = f.present;
+        addAll(f.present);
         return;
     }
     if (needle.size() == 1) {
         auto it = f.grams.find(unitKey(needle[0]));
-        out = it == f.grams.end() ? Postings{} : it->second;
+        if (it != f.grams.end())
+            addAll(it->second);
         return;
     }
-    // Candidates hold every pair of the needle; for longer needles check each one.
+    // A match holds every pair of the needle; two pairs are exact, longer needles are checked.
     std::vector<const Postings *> pairs;
     for (size_t i = 0; i + 1 < needle.size(); ++i) {
         auto it = f.grams.find(pairKey(needle[i], needle[i + 1]));
-        if (it == f.grams.end()) {
-            out.clear();
+        if (it == f.grams.end())
             return;
-        }
         pairs.push_back(&it->second);
     }
-    std::sort(pairs.begin(), pairs.end(), [](auto *a, auto *b) { return a->size() < b->size(); });
     if (needle.size() == 2) {
-        out = *pairs.front();
+        addAll(*pairs.front());
         return;
     }
-    Postings cand = pairs.size() > 1 ? intersect(*pairs[0], *pairs[1]) : *pairs[0];
-    for (size_t i = 2; i < pairs.size() && cand.size() > 64; ++i)
-        cand = intersect(cand, *pairs[i]);
-    out.clear();
-    out.reserve(cand.size());
+    std::sort(pairs.begin(), pairs.end(), [](auto *a, auto *b) { return a->count < b->count; });
+    std::vector<Slot> cand;
+    pairs.front()->toList(cand);
+    for (size_t i = 1; i < pairs.size() && cand.size() > 16; ++i)
+        std::erase_if(cand, [&](Slot s) { return !pairs[i]->contains(s); });
     for (Slot s : cand)
         if (value(field, s).find(needle) != std::u16string_view::npos)
-            out.push_back(s);
+            out[s >> 6] |= uint64_t(1) << (s & 63);
 }
 
 std::vector<qint64> PatientSearchIndex::search(const QString &text, Fields fields)
@@ -284,25 +350,15 @@ std::vector<qint64> PatientSearchIndex::search(const QString &text, Fields field
     refresh();
     const QString norm = normalise(text);
     const std::u16string needle(reinterpret_cast<const char16_t *>(norm.utf16()), size_t(norm.size()));
-    Postings merged;
-    Postings one, tmp;
-    for (int k = 0; k < kFieldCount; ++k) {
-        if (!(fields & Field(1 << k)))
-            continue;
-        searchField(k, needle, one);
-        if (merged.empty()) {
-            merged.swap(one);
-            continue;
-        }
-        tmp.clear();
-        tmp.reserve(merged.size() + one.size());
-        std::set_union(merged.begin(), merged.end(), one.begin(), one.end(), std::back_inserter(tmp));
-        merged.swap(tmp);
-    }
+    // Each field's matches are or-ed into one bitmap; its bits come out in slot order.
+    std::vector<uint64_t> hits((m_ids.size() + 63) / 64, 0);
+    for (int k = 0; k < kFieldCount; ++k)
+        if (fields & Field(1 << k))
+            searchField(k, needle, hits);
     std::vector<qint64> ids;
-    ids.reserve(merged.size());
-    for (Slot s : merged)
-        ids.push_back(m_ids[s]);
+    for (size_t w = 0; w < hits.size(); ++w)
+        for (uint64_t b = hits[w]; b; b &= b - 1)
+            ids.push_back(m_ids[w * 64 + size_t(__builtin_ctzll(b))]);
     if (!m_idsSorted)
         std::sort(ids.begin(), ids.end());
     return ids;

@@ -40,7 +40,23 @@ public:
 private:
     static constexpr int kFieldCount = 5;
     using Slot = uint32_t;
-    using Postings = std::vector<Slot>;
+
+    // The slots holding one piece: a sorted list while rare, a bitmap once a
+    // piece is common (digits, frequent surnames), which is then both smaller and faster.
+    struct Postings {
+        std::vector<Slot> list;
+        std::vector<uint64_t> bits; // used when dense
+        uint32_t count = 0;
+        bool dense = false;
+
+        bool empty() const { return count == 0; }
+        bool contains(Slot s) const;
+        void add(Slot s);
+        void remove(Slot s);
+        void makeDense(size_t slotCount);
+        void toList(std::vector<Slot> &out) const;
+        size_t bytes() const { return list.capacity() * sizeof(Slot) + bits.capacity() * sizeof(uint64_t); }
+    };
 
     struct FieldData {
         std::u16string text;            // every slot's normalised value, back to back
@@ -56,7 +72,9 @@ private:
     void setSlot(Slot slot, const QVariant *values); // values[kFieldCount]; nullptr clears
     void clearSlot(Slot slot);
     std::u16string_view value(int field, Slot slot) const;
-    void searchField(int field, const std::u16string &needle, Postings &out) const;
+    void compact();
+    // Slots of one field containing needle, as a bitmap over all slots.
+    void searchField(int field, const std::u16string &needle, std::vector<uint64_t> &out) const;
 
     Database &m_db;
     bool m_loaded = false;
