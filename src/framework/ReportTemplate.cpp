@@ -524,8 +524,11 @@ QString ReportTemplate::formatValue(const QVariant &value, const QString &format
             const double d = isNumber(value) ? value.toDouble(&ok) : valueText(value).trimmed().toDouble(&ok);
             if (!ok)
                 return valueText(value);
-            if (grouping)
-                return QLocale::c().toString(d, 'f', decimals);
+            if (grouping) {
+                QLocale c = QLocale::c();
+                c.setNumberOptions(QLocale::DefaultNumberOptions);
+                return c.toString(d, 'f', decimals);
+            }
             return QString::number(d, 'f', decimals);
         }
         if (const auto dt = asDateTime(value))
