@@ -78,6 +78,9 @@ QFont Report::defaultFont()
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"),
                       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei")});
     font.setPointSizeF(10.5);
+    // Shaping swaps digits that follow Latin letters ("VIP0088") for glyph
+    // variants that a PDF cannot map back to text; Chinese and Latin need none.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

@@ -32,6 +32,7 @@ QFont screenSized(const QFont &font)
 {
     QFont f(font);
     f.setPixelSize(qMax(1, QFontInfo(font).pixelSize()));
+    f.setStyleStrategy(QFont::PreferNoShaping); // keeps the values searchable in a PDF, as in reports
     return f;
 }
 
