@@ -192,7 +192,7 @@ bool Report::exportPdf(const QString &file)
     return true;
 }
 
-bool Report::exportPdf(QWidget *)
+bool Report::exportPdfAs()
 {
     if (!load())
         return false;
@@ -225,7 +225,7 @@ bool Report::preview(QWidget *parent)
         bar->addSeparator();
         QAction *pdf = bar->addAction(QStringLiteral("导出PDF"));
         pdf->setObjectName(QStringLiteral("actExportPdf"));
-        QObject::connect(pdf, &QAction::triggered, &dlg, [this, &dlg] { exportPdf(&dlg); });
+        QObject::connect(pdf, &QAction::triggered, &dlg, [this] { exportPdfAs(); });
     }
     dlg.resize(900, 1000);
     dlg.exec();

@@ -63,7 +63,7 @@ public:
     bool preview(QWidget *parent = nullptr);
     bool print(QWidget *parent = nullptr);
     bool exportPdf(const QString &file);
-    bool exportPdf(QWidget *parent);                // asks for the file
+    bool exportPdfAs();                             // asks for the file
     // "修改报表": the template in an editor with a live preview; true when saved.
     bool edit(QWidget *parent = nullptr);
 

@@ -42,6 +42,7 @@ private slots:
         QTest::newRow("ISO text formatted") << "{{iso|yyyy/MM/dd}}" << "2024/03/05";
         QTest::newRow("null") << "[{{nothing}}]" << "[]";
         QTest::newRow("escaped") << "{{odd}}" << "&lt;b&gt;王&amp;李&quot;&lt;/b&gt;";
+        QTest::newRow("braces in a value stay") << "{{braces}}" << "{{ssje}}";
         QTest::newRow("line breaks") << "{{memo}}" << "第一行<br>第二行";
         QTest::newRow("MoneyCn of a field") << "{{MoneyCn(Master.Charge_YH)}}" << MoneyToChinese(200);
         QTest::newRow("moneycn any case, literal") << "{{moneycn(1234.5)}}" << MoneyToChinese(1234.5);
@@ -62,6 +63,7 @@ private slots:
         t.setVariable(QStringLiteral("iso"), QStringLiteral("2024-03-05 00:00:00"));
         t.setVariable(QStringLiteral("nothing"), QVariant());
         t.setVariable(QStringLiteral("odd"), QStringLiteral("<b>王&李\"</b>"));
+        t.setVariable(QStringLiteral("braces"), QStringLiteral("{{ssje}}"));
         t.setVariable(QStringLiteral("memo"), QStringLiteral("第一行\r\n第二行"));
         QCOMPARE(filled(t, source), expected);
         QVERIFY2(t.problems().isEmpty(), qPrintable(t.problems().join(u'|')));

@@ -5,6 +5,7 @@
 #include "shell/TextRoutines.h"
 #include "support/TestEnv.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QPrintPreviewDialog>
@@ -217,12 +218,14 @@ private slots:
         QCOMPARE(Report::decodeTemplate(QByteArray("\xEF\xBB\xBF") + text.toUtf8()), text);
     }
 
-    void previewShowsThePages()
+    void previewShowsThePagesAndExports()
     {
         TestEnv env;
         Report r(env.context(), Report::kReceipt);
         fillDocument(r, Report::kReceipt);
         r.setDataset(Report::kLines, billLines(60, QStringLiteral("项目名称"), false));
+        const QString pdf = env.path(QStringLiteral("chosen"));
+        env.prompter.files << pdf;
         int pages = -1;
         QString title;
         QTimer::singleShot(0, [&] {
@@ -232,11 +235,17 @@ private slots:
             title = dlg->windowTitle();
             if (auto *w = dlg->findChild<QPrintPreviewWidget *>())
                 pages = w->pageCount();
+            if (auto *a = dlg->findChild<QAction *>(QStringLiteral("actExportPdf")))
+                a->trigger();
             dlg->reject();
         });
         QVERIFY(r.preview());
         QCOMPARE(title, QStringLiteral("打印预览"));
         QVERIFY(pages >= 2);
+        // The file chooser's answer gets the .pdf it lacked.
+        QCOMPARE(env.prompter.log.size(), 1);
+        QCOMPARE(env.prompter.log.first().kind, ScriptedPrompter::Kind::SaveFile);
+        QCOMPARE(readPdf(pdf + QStringLiteral(".pdf")).pages, pages);
     }
 };
 

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
 using namespace ReportFixtures;
@@ -32,6 +33,7 @@ class WidgetPrinterTest : public QObject {
         QComboBox *method;
         QDateEdit *date;
         QPlainTextEdit *memo;
+        QTextEdit *note;
         QPushButton *save;
         QSpinBox *titlePos;
 
@@ -57,6 +59,9 @@ class WidgetPrinterTest : public QObject {
             (new QLabel(QStringLiteral("备注说明:"), &panel))->setGeometry(20, 140, 80, 24);
             memo = new QPlainTextEdit(QStringLiteral("分两次付清"), &panel);
             memo->setGeometry(100, 140, 300, 60);
+            note = new QTextEdit(&panel);
+            note->setHtml(QStringLiteral("<p>患者<b>签字</b>确认</p>"));
+            note->setGeometry(100, 205, 300, 40);
             save = new QPushButton(QStringLiteral("保存"), &panel);
             save->setGeometry(480, 210, 100, 30);
             titlePos = new QSpinBox(&panel);
@@ -78,7 +83,7 @@ private slots:
         QVERIFY(printer.exportPdf(pdf));
         const PdfText text = readPdf(pdf);
         QCOMPARE(text.pages, 1);
-        for (const char *t : {"康乐口腔收费单据", "实收:", "200.00", "支付方式:", "银行卡", "日期:", "2024-03-05", "备注说明:", "分两次付清"})
+        for (const char *t : {"康乐口腔收费单据", "实收:", "200.00", "支付方式:", "银行卡", "日期:", "2024-03-05", "备注说明:", "分两次付清", "患者签字确认"})
             QVERIFY2(text.all().contains(QString::fromUtf8(t)), t);
         QVERIFY(!text.all().contains(QStringLiteral("保存")));
         QVERIFY(!text.all().contains(QStringLiteral("417")));
