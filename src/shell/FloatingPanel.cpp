@@ -57,12 +57,21 @@ QString FloatingPanel::title() const
     return m_title->text();
 }
 
-void FloatingPanel::popUp()
+void FloatingPanel::popUp(const QRect &area, Qt::Alignment align)
 {
     adjustSize();
     if (!m_placed && parentWidget()) {
+        const QRect within = (area.isValid() ? area : parentWidget()->rect()).adjusted(12, 12, -12, -12);
         QRect r = rect();
-        r.moveCenter(parentWidget()->rect().center());
+        r.moveCenter(within.center());
+        if (align & Qt::AlignLeft)
+            r.moveLeft(within.left());
+        else if (align & Qt::AlignRight)
+            r.moveRight(within.right());
+        if (align & Qt::AlignTop)
+            r.moveTop(within.top());
+        else if (align & Qt::AlignBottom)
+            r.moveBottom(within.bottom());
         move(r.topLeft());
         m_placed = true;
     }

@@ -18,8 +18,9 @@ public:
     QToolButton *closeButton() const { return m_close; }
     QString title() const;
 
-    // Shows it, placed in the middle of its parent the first time.
-    void popUp();
+    // Shows it; the first time it is placed within area (parent coordinates,
+    // default the whole parent) as align says.
+    void popUp(const QRect &area = QRect(), Qt::Alignment align = Qt::AlignCenter);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

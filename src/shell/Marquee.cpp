@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 Marquee::Marquee(const QString &text, QWidget *parent) : QWidget(parent), m_text(text)
 {
@@ -23,6 +24,13 @@ QSize Marquee::sizeHint() const
 QSize Marquee::minimumSizeHint() const
 {
     return {40, QFontMetrics(font()).height() + 6};
+}
+
+void Marquee::showEvent(QShowEvent *)
+{
+    // Start with the text in view rather than just off the right edge.
+    if (m_offset == 0)
+        m_offset = qMax(0, width() - 8);
 }
 
 void Marquee::step()

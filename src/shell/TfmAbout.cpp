@@ -34,7 +34,7 @@ TfmAbout::TfmAbout(AppContext &ctx, QWidget *owner) : QDialog(owner)
         "PostgreSQL 数据库服务器。数据是诊所最宝贵的财产,请每天做一次备份,并把备份文件另外保存一份。\n"
         "\n"
         "使用中如有问题或建议,请与为您安装本软件的服务商联系。感谢您的使用!"));
-    memo->setMinimumSize(460, 220);
+    memo->setMinimumSize(520, 300);
 
     btnOk = Named(new QPushButton(QStringLiteral("确定"), this), QStringLiteral("btnOk"), QStringLiteral("确定"));
     btnOk->setDefault(true);

@@ -215,8 +215,10 @@ void TfmMain::buildAppointmentPanel()
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_grid->setMinimumWidth(QFontMetrics(m_grid->font()).horizontalAdvance(QStringLiteral("王小明明 2024-03-05 00:00"))
+                            + 60);
     m_grid->setToolTip(QStringLiteral("双击查看预约详情"));
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { showAppointmentDetail(i.row()); });
     lay->addWidget(m_grid, 1);
@@ -224,7 +226,6 @@ void TfmMain::buildAppointmentPanel()
     lay->addWidget(m_count);
     m_appointments->setWidget(body);
     addDockWidget(Qt::RightDockWidgetArea, m_appointments);
-    resizeDocks({m_appointments}, {260}, Qt::Horizontal);
 }
 
 void TfmMain::buildDetailPanel()
@@ -283,7 +284,7 @@ void TfmMain::showSettingsPanel()
     // The box shows what is stored, so that a click always writes what the user sees.
     m_navShow->setChecked(m_ctx.setting(QStringLiteral("nav"), QStringLiteral("nav_show")).trimmed().toLower()
                           == QStringLiteral("true"));
-    m_settings->popUp();
+    m_settings->popUp(centralWidget()->geometry());
 }
 
 void TfmMain::loadIcon()
@@ -398,6 +399,8 @@ void TfmMain::fillAppointments()
     const int n = m_model->rowCount();
     m_count->setText(QStringLiteral("共 %1 个预约").arg(n));
     m_appointments->setVisible(n > 0);
+    m_grid->resizeColumnToContents(0);
+    m_grid->setColumnWidth(0, m_grid->columnWidth(0) + 16);
 }
 
 void TfmMain::showAppointmentDetail(int row)
@@ -412,7 +415,7 @@ void TfmMain::showAppointmentDetail(int row)
     m_detailFields.value(QStringLiteral("content"))->setText(patient->data(Qt::UserRole + 1).toString());
     m_detailFields.value(QStringLiteral("interval"))->setText(patient->data(Qt::UserRole + 2).toString());
     m_detailFields.value(QStringLiteral("doctor"))->setText(patient->data(Qt::UserRole + 3).toString());
-    m_detail->popUp();
+    m_detail->popUp(centralWidget()->geometry(), Qt::AlignRight | Qt::AlignTop);
 }
 
 void TfmMain::changeBackground()
