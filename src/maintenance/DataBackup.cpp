@@ -481,6 +481,11 @@ QString missingTool(const QString &name)
 DataBackup::Result DataBackup::runTool(const QString &program, const QStringList &arguments, QString *output)
 {
     QProcess p;
+    // A workstation in the middle of a transaction must not keep us waiting forever.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGOPTIONS"),
+               QString(env.value(QStringLiteral("PGOPTIONS")) + QStringLiteral(" -c lock_timeout=15000")).trimmed());
+    p.setProcessEnvironment(env);
     p.setProgram(program);
     p.setArguments(arguments);
     p.start();

@@ -125,8 +125,13 @@ TfmMain::~TfmMain()
 TfmMain *TfmMain::createWithLogin(AppContext &ctx)
 {
     auto *w = new TfmMain(ctx);
-    TfmLogin login(ctx, w);
-    if (login.exec() != QDialog::Accepted || !ctx.login.LoggedIn) {
+    bool ok;
+    {
+        // Gone before the main window may be deleted: it is the login's owner.
+        TfmLogin login(ctx, w);
+        ok = login.exec() == QDialog::Accepted && ctx.login.LoggedIn;
+    }
+    if (!ok) {
         delete w;
         return nullptr;
     }

@@ -5,8 +5,10 @@
 #include "shell/FloatingPanel.h"
 #include "shell/TfmMain.h"
 #include "shell/TfmMiniNew.h"
+#include "users/TfmLogin.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QDockWidget>
 #include <QImage>
 #include <QLabel>
@@ -112,6 +114,35 @@ TfmMiniNew *openNewsWindow()
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void loginInsideCreation()
+    {
+        TestEnv env;
+        env.context().login = LoginContext{};
+        auto answerLogin = [&](const QString &password) {
+            QTimer::singleShot(0, this, [password] {
+                for (QWidget *t : QApplication::topLevelWidgets())
+                    if (auto *l = qobject_cast<TfmLogin *>(t); l && l->isVisible()) {
+                        if (password.isEmpty()) {
+                            l->btnCancel->click();
+                        } else {
+                            l->pass->setText(password);
+                            l->confirm();
+                        }
+                    }
+            });
+        };
+        answerLogin(QString());
+        QVERIFY(!TfmMain::createWithLogin(env.context()));
+        QVERIFY(!env.context().login.LoggedIn);
+
+        answerLogin(QStringLiteral("580917"));
+        std::unique_ptr<TfmMain> w(TfmMain::createWithLogin(env.context()));
+        QVERIFY(w);
+        QVERIFY(!w->isVisible());
+        QVERIFY(env.context().login.LoggedIn);
+        QCOMPARE(env.context().login.CurrentUserName, QStringLiteral("管理员"));
+    }
+
     void menuTreeAndWiredCommands()
     {
         TestEnv env;
