@@ -54,6 +54,11 @@ QString Dialect::dateOf(const QString &expr) const
                         : QStringLiteral("(substr(%1, 1, 10) || 'T00:00:00.000')").arg(expr);
 }
 
+QString Dialect::dateText(const QString &expr) const
+{
+    return isPostgres() ? QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(expr) : QStringLiteral("substr(%1, 1, 10)").arg(expr);
+}
+
 QString Dialect::castText(const QString &expr) const
 {
     return QStringLiteral("CAST(%1 AS %2)").arg(expr, isPostgres() ? QStringLiteral("VARCHAR") : QStringLiteral("TEXT"));

@@ -1,5 +1,6 @@
 #include "shell/Commands.h"
 #include "maintenance/TfmDataBak.h"
+#include "maintenance/TfmYSinfo.h"
 #include "shell/TfmAbout.h"
 #include "shell/TfmMain.h"
 #include "users/TfmUpdatePass.h"
@@ -20,6 +21,7 @@ CommandTable build()
     // Main-menu caption → window. One line per window; captions exactly as in the menu.
     t.set(QStringLiteral("密码修改"), modal<TfmUpdatePass>());
     t.set(QStringLiteral("数据备份"), modal<TfmDataBak>());
+    t.set(QStringLiteral("医生信息"), TfmYSinfo::openWindow);
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
     return t;

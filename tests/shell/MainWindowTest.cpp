@@ -3,6 +3,7 @@
 
 #include "maintenance/TfmDataBak.h"
 #include "shell/FloatingPanel.h"
+#include "shell/Commands.h"
 #include "shell/TfmMain.h"
 #include "shell/TfmMiniNew.h"
 #include "users/TfmLogin.h"
@@ -155,8 +156,13 @@ private slots:
                                 "(数据更新),在线升级 | 关于我们 | 打开导航 | 背景图标设置"));
         w.show();
         // Only the windows that exist are offered, even to the administrator.
-        QCOMPARE(enabledItems(w), (QStringList{QStringLiteral("密码修改"), QStringLiteral("数据备份"),
-                                               QStringLiteral("关于我们"), QStringLiteral("背景图标设置")}));
+        QStringList wired;
+        for (const QString &c : kAllItems)
+            if (Commands::standard().has(c))
+                wired << c;
+        QVERIFY(wired.contains(QStringLiteral("密码修改")) && wired.contains(QStringLiteral("背景图标设置")));
+        QVERIFY(!wired.contains(QStringLiteral("在线升级")));
+        QCOMPARE(enabledItems(w), wired);
     }
 
     void menuPass_data()

@@ -1,0 +1,230 @@
+#include "framework/FieldBinder.h"
+
+#include "framework/DateBox.h"
+#include "framework/PictureBox.h"
+#include "framework/RecordSet.h"
+#include "shell/AppContext.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDoubleSpinBox>
+#include <QDoubleValidator>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTextEdit>
+
+FieldBinder::FieldBinder(RecordSet *rs, QObject *parent) : QObject(parent), m_rs(rs)
+{
+    connect(rs, &RecordSet::currentRowChanged, this, &FieldBinder::refresh);
+    connect(rs, &RecordSet::reset, this, &FieldBinder::refresh);
+    connect(rs, &RecordSet::stateChanged, this, &FieldBinder::refresh);
+    connect(rs, &RecordSet::valueChanged, this, [this](int row, int field) {
+        if (!m_rs || row != m_rs->currentRow())
+            return;
+        const QString name = field >= 0 ? m_rs->field(field).name : QString();
+        for (const Binding &b : m_bindings) {
+            if (!b.widget)
+                continue;
+            if (field >= 0 && (b.field.compare(name, Qt::CaseInsensitive) != 0
+                               || b.field.compare(m_writing, Qt::CaseInsensitive) == 0))
+                continue;
+            m_loading = true;
+            b.load();
+            m_loading = false;
+        }
+    });
+}
+
+bool FieldBinder::isEditable() const
+{
+    return m_rs && m_rs->isEditing() && m_rs->currentRow() >= 0;
+}
+
+void FieldBinder::add(QWidget *w, const QString &field, std::function<void()> load, std::function<void(bool)> setEditable)
+{
+    m_bindings.push_back({w, field, std::move(load), std::move(setEditable)});
+    m_loading = true;
+    m_bindings.back().load();
+    m_loading = false;
+    m_bindings.back().setEditable(isEditable());
+}
+
+void FieldBinder::write(const QString &field, const QVariant &value)
+{
+    if (m_loading || !m_rs)
+        return;
+    m_writing = field;
+    const bool ok = m_rs->setValue(field, value);
+    m_writing.clear();
+    if (!ok) {
+        refresh(); // not editing: the control shows the stored value again
+        return;
+    }
+    emit fieldEdited(field);
+}
+
+void FieldBinder::refresh()
+{
+    m_loading = true;
+    for (const Binding &b : m_bindings)
+        if (b.widget)
+            b.load();
+    m_loading = false;
+    applyEditable();
+}
+
+void FieldBinder::applyEditable()
+{
+    const bool e = isEditable();
+    for (const Binding &b : m_bindings)
+        if (b.widget)
+            b.setEditable(e);
+}
+
+int FieldBinder::maxLengthOf(const QString &field) const
+{
+    if (!m_rs || m_rs->table().isEmpty())
+        return 0;
+    const TableDef *t = Schema::table(m_rs->table());
+    const ColumnDef *c = t ? t->column(field) : nullptr;
+    return c && c->type == ColumnType::Text ? c->size : 0;
+}
+
+ColumnType FieldBinder::typeOf(const QString &field) const
+{
+    const int f = m_rs->fieldIndex(field);
+    if (f >= 0)
+        return m_rs->field(f).type;
+    return m_rs->table().isEmpty() ? ColumnType::Text : Schema::typeOf(m_rs->table(), field);
+}
+
+void FieldBinder::bind(QLineEdit *edit, const QString &field)
+{
+    connect(edit, &QLineEdit::textEdited, this, [this, field](const QString &t) {
+        write(field, t.isEmpty() ? QVariant() : QVariant(t));
+    });
+    add(
+        edit, field,
+        [this, edit, field] {
+            // Sizes and number checks are known once the set knows its table.
+            const ColumnType type = typeOf(field);
+            if (const int n = maxLengthOf(field); n > 0)
+                edit->setMaxLength(n);
+            if (!edit->validator() && type == ColumnType::Integer)
+                edit->setValidator(new QIntValidator(edit));
+            else if (!edit->validator() && type == ColumnType::Double)
+                edit->setValidator(new QDoubleValidator(edit));
+            const QVariant v = m_rs->value(field);
+            edit->setText(type == ColumnType::DateTime ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"))
+                          : type == ColumnType::Double ? (v.isNull() ? QString() : QString::number(v.toDouble(), 'g', 15))
+                                                        : v.toString());
+        },
+        [edit](bool e) { edit->setReadOnly(!e); });
+}
+
+void FieldBinder::bind(QComboBox *combo, const QString &field)
+{
+    if (combo->isEditable()) {
+        connect(combo, &QComboBox::currentTextChanged, this, [this, field](const QString &t) {
+            write(field, t.isEmpty() ? QVariant() : QVariant(t));
+        });
+    } else {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, field] {
+            const QString t = combo->currentText();
+            write(field, t.isEmpty() ? QVariant() : QVariant(t));
+        });
+    }
+    add(
+        combo, field,
+        [this, combo, field] {
+            if (const int n = maxLengthOf(field); n > 0 && combo->lineEdit())
+                combo->lineEdit()->setMaxLength(n);
+            const QString t = m_rs->value(field).toString();
+            const int i = combo->findText(t);
+            if (combo->isEditable()) {
+                combo->setCurrentIndex(i);
+                combo->setEditText(t);
+            } else {
+                combo->setCurrentIndex(i);
+            }
+        },
+        [combo](bool e) { combo->setEnabled(e); });
+}
+
+void FieldBinder::bind(DateBox *box, const QString &field)
+{
+    if (m_rs->context())
+        box->setToday(m_rs->context()->clock.today());
+    connect(box, &DateBox::dateEdited, this, [this, field](const QDate &d) {
+        write(field, d.isValid() ? QVariant(QDateTime(d, QTime(0, 0))) : QVariant());
+    });
+    add(
+        box, field, [this, box, field] { box->setNullableDate(m_rs->value(field).toDateTime().date()); },
+        [box](bool e) { box->setReadOnly(!e); });
+}
+
+void FieldBinder::bind(QPlainTextEdit *memo, const QString &field)
+{
+    connect(memo, &QPlainTextEdit::textChanged, this, [this, memo, field] {
+        const QString t = memo->toPlainText();
+        write(field, t.isEmpty() ? QVariant() : QVariant(t));
+    });
+    add(
+        memo, field, [this, memo, field] { memo->setPlainText(m_rs->value(field).toString()); },
+        [memo](bool e) { memo->setReadOnly(!e); });
+}
+
+void FieldBinder::bind(QTextEdit *rich, const QString &field)
+{
+    connect(rich, &QTextEdit::textChanged, this, [this, rich, field] {
+        write(field, rich->document()->isEmpty() ? QVariant() : QVariant(rich->toHtml()));
+    });
+    add(
+        rich, field,
+        [this, rich, field] {
+            const QVariant v = m_rs->value(field);
+            const QString t = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
+            if (Qt::mightBeRichText(t))
+                rich->setHtml(t);
+            else
+                rich->setPlainText(t);
+        },
+        [rich](bool e) { rich->setReadOnly(!e); });
+}
+
+void FieldBinder::bind(PictureBox *picture, const QString &field)
+{
+    connect(picture, &PictureBox::imageEdited, this, [this, field](const QByteArray &bytes) {
+        write(field, bytes.isEmpty() ? QVariant() : QVariant(bytes));
+    });
+    add(
+        picture, field, [this, picture, field] { picture->setImageData(m_rs->value(field).toByteArray()); },
+        [](bool) {});
+}
+
+void FieldBinder::bind(QCheckBox *check, const QString &field)
+{
+    connect(check, &QCheckBox::toggled, this, [this, field](bool on) { write(field, on); });
+    add(
+        check, field, [this, check, field] { check->setChecked(m_rs->value(field).toBool()); },
+        [check](bool e) { check->setEnabled(e); });
+}
+
+void FieldBinder::bind(QSpinBox *spin, const QString &field)
+{
+    connect(spin, &QSpinBox::valueChanged, this, [this, field](int v) { write(field, qlonglong(v)); });
+    add(
+        spin, field, [this, spin, field] { spin->setValue(int(m_rs->value(field).toLongLong())); },
+        [spin](bool e) { spin->setReadOnly(!e); });
+}
+
+void FieldBinder::bind(QDoubleSpinBox *spin, const QString &field)
+{
+    connect(spin, &QDoubleSpinBox::valueChanged, this, [this, field](double v) { write(field, v); });
+    add(
+        spin, field, [this, spin, field] { spin->setValue(m_rs->value(field).toDouble()); },
+        [spin](bool e) { spin->setReadOnly(!e); });
+}

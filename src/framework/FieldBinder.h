@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/Schema.h"
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+#include <vector>
+
+class DateBox;
+class PictureBox;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
+class QTextEdit;
+class QWidget;
+class RecordSet;
+
+// Binds controls to fields of a RecordSet's current row: they show its values,
+// write what the user types back into the row, and are read-only unless the
+// row is being added or edited. Nothing reaches the store before post().
+// Field names are matched ignoring case.
+class FieldBinder : public QObject {
+    Q_OBJECT
+public:
+    explicit FieldBinder(RecordSet *rs, QObject *parent = nullptr);
+
+    void bind(QLineEdit *edit, const QString &field);
+    void bind(QComboBox *combo, const QString &field);       // its text; editable combos accept typed text
+    void bind(DateBox *box, const QString &field);
+    void bind(QPlainTextEdit *memo, const QString &field);
+    void bind(QTextEdit *rich, const QString &field);        // rich text, stored as HTML
+    void bind(PictureBox *picture, const QString &field);
+    void bind(QCheckBox *check, const QString &field);
+    void bind(QSpinBox *spin, const QString &field);
+    void bind(QDoubleSpinBox *spin, const QString &field);
+
+    RecordSet *recordSet() const { return m_rs; }
+    // Shows the current row again in every control.
+    void refresh();
+    bool isEditable() const;
+
+signals:
+    // The user changed a field through a control.
+    void fieldEdited(const QString &field);
+
+private:
+    struct Binding {
+        QPointer<QWidget> widget;
+        QString field;
+        std::function<void()> load;
+        std::function<void(bool)> setEditable;
+    };
+    void add(QWidget *w, const QString &field, std::function<void()> load, std::function<void(bool)> setEditable);
+    void write(const QString &field, const QVariant &value);
+    void applyEditable();
+    int maxLengthOf(const QString &field) const;
+    ColumnType typeOf(const QString &field) const;
+
+    QPointer<RecordSet> m_rs;
+    std::vector<Binding> m_bindings;
+    bool m_loading = false;
+    QString m_writing; // the field being written: its control is not reloaded under the user's hands
+};

@@ -1,0 +1,786 @@
+#include "framework/RecordSet.h"
+
+#include "data/Database.h"
+#include "shell/AppContext.h"
+#include "shell/TextRoutines.h"
+
+#include <QDateTime>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString key(const QString &name) { return name.toLower(); }
+
+ColumnType typeFromDriver(int metaType)
+{
+    switch (metaType) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return ColumnType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return ColumnType::Double;
+    case QMetaType::Bool: return ColumnType::Bool;
+    case QMetaType::QByteArray: return ColumnType::Blob;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return ColumnType::DateTime;
+    default: return ColumnType::Text;
+    }
+}
+
+// The schema table that has this column, preferring the edited one.
+const ColumnDef *schemaColumn(const TableDef *preferred, const QString &name)
+{
+    if (preferred)
+        if (const ColumnDef *c = preferred->column(name))
+            return c;
+    for (const TableDef &t : Schema::tables())
+        if (const ColumnDef *c = t.column(name))
+            return c;
+    return nullptr;
+}
+
+int digits(const QChar *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// SQLite keeps date/times as ISO text; this reads "yyyy-MM-dd[( |T)HH:mm[:ss[.zzz]]]"
+// without the general parser, which matters when a list holds many thousand rows.
+QDateTime parseIsoDateTime(const QString &s)
+{
+    const QChar *p = s.constData();
+    const int n = int(s.size());
+    if (n >= 10 && p[4] == u'-' && p[7] == u'-') {
+        const int y = digits(p, 4), mo = digits(p + 5, 2), d = digits(p + 8, 2);
+        if (y >= 0 && mo >= 0 && d >= 0) {
+            int h = 0, mi = 0, sec = 0, ms = 0;
+            bool ok = true;
+            if (n > 10) {
+                ok = n >= 16 && (p[10] == u'T' || p[10] == u' ') && p[13] == u':';
+                if (ok) {
+                    h = digits(p + 11, 2);
+                    mi = digits(p + 14, 2);
+                    if (n >= 19 && p[16] == u':')
+                        sec = digits(p + 17, 2);
+                    if (n >= 23 && p[19] == u'.')
+                        ms = digits(p + 20, 3);
+                    ok = h >= 0 && mi >= 0 && sec >= 0 && ms >= 0 && (n == 16 || n == 19 || n == 23);
+                }
+            }
+            if (ok) {
+                const QDate date(y, mo, d);
+                const QTime time(h, mi, sec, ms);
+                if (date.isValid() && time.isValid())
+                    return QDateTime(date, time);
+            }
+        }
+    }
+    QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(s.trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+// A typed empty value, so the store is told which kind of NULL it receives.
+QVariant nullOf(ColumnType t)
+{
+    switch (t) {
+    case ColumnType::AutoId:
+    case ColumnType::Integer: return QVariant(QMetaType(QMetaType::LongLong));
+    case ColumnType::Double: return QVariant(QMetaType(QMetaType::Double));
+    case ColumnType::Bool: return QVariant(QMetaType(QMetaType::Bool));
+    case ColumnType::DateTime: return QVariant(QMetaType(QMetaType::QDateTime));
+    case ColumnType::Blob: return QVariant(QMetaType(QMetaType::QByteArray));
+    default: return QVariant(QMetaType(QMetaType::QString));
+    }
+}
+
+} // namespace
+
+RecordSet::RecordSet(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(&ctx) {}
+
+RecordSet::RecordSet(const QList<FieldDef> &fields, QObject *parent)
+    : QObject(parent), m_memory(true), m_memoryFields(fields)
+{
+    open();
+}
+
+RecordSet::~RecordSet() = default;
+
+void RecordSet::setSql(const QString &sql, const QVariantList &values)
+{
+    m_sql = sql;
+    m_values = values;
+}
+
+void RecordSet::setTable(const QString &table)
+{
+    m_tableDef = table.isEmpty() ? nullptr : Schema::table(table);
+    if (!table.isEmpty() && !m_tableDef)
+        throw DbError(QStringLiteral("未知的数据表: %1").arg(table));
+    m_table = m_tableDef ? m_tableDef->name : QString();
+}
+
+void RecordSet::setFieldType(const QString &field, ColumnType type) { m_declTypes.insert(key(field), type); }
+
+void RecordSet::setFieldLabel(const QString &field, const QString &label)
+{
+    m_declLabels.insert(key(field), label);
+    const int i = fieldIndex(field);
+    if (i >= 0)
+        m_fields[size_t(i)].label = label;
+}
+
+void RecordSet::setFieldVisible(const QString &field, bool visible)
+{
+    m_declVisible.insert(key(field), visible);
+    const int i = fieldIndex(field);
+    if (i >= 0)
+        m_fields[size_t(i)].visible = visible;
+}
+
+void RecordSet::setFieldTag(const QString &field, int tag)
+{
+    m_declTags.insert(key(field), tag);
+    const int i = fieldIndex(field);
+    if (i >= 0)
+        m_fields[size_t(i)].tag = tag;
+}
+
+void RecordSet::addLookupField(const QString &name, const QString &keyField, const QString &lookupTable,
+                               const QString &keyColumn, const QString &resultColumn, const QString &label)
+{
+    const TableDef *t = Schema::table(lookupTable);
+    if (!t || !t->hasColumn(keyColumn) || !t->hasColumn(resultColumn))
+        throw DbError(QStringLiteral("查找字段 %1 的数据表或字段不存在").arg(name));
+    m_lookups.push_back({name, keyField, t->name, t->column(keyColumn)->name, t->column(resultColumn)->name, label, {}, -1});
+    if (isOpen()) {
+        rebuildDerivedFields();
+        if (!m_memory)
+            loadLookups();
+    }
+}
+
+void RecordSet::addComputedField(const QString &name, ColumnType type, Compute compute, const QString &label)
+{
+    m_computed.push_back({name, label, type, std::move(compute)});
+    if (isOpen())
+        rebuildDerivedFields();
+}
+
+void RecordSet::applyDeclarations(FieldDef &f) const
+{
+    const QString k = key(f.name);
+    if (auto it = m_declLabels.constFind(k); it != m_declLabels.cend())
+        f.label = *it;
+    if (auto it = m_declVisible.constFind(k); it != m_declVisible.cend())
+        f.visible = *it;
+    if (auto it = m_declTags.constFind(k); it != m_declTags.cend())
+        f.tag = *it;
+}
+
+void RecordSet::buildFields(const QStringList &names, const QList<int> &driverTypes)
+{
+    m_fields.clear();
+    for (int i = 0; i < names.size(); ++i) {
+        FieldDef f;
+        f.name = names.at(i);
+        const ColumnDef *col = schemaColumn(m_tableDef, f.name);
+        if (auto it = m_declTypes.constFind(key(f.name)); it != m_declTypes.cend())
+            f.type = *it;
+        else if (col)
+            f.type = col->type;
+        else
+            f.type = typeFromDriver(driverTypes.value(i));
+        f.label = col && !col->caption.isEmpty() ? col->caption : f.name;
+        f.stored = m_tableDef && m_tableDef->hasColumn(f.name);
+        // Keys and the company number mean nothing to the user when a record is listed.
+        const QString k = key(f.name);
+        f.visible = k != u"id" && k != u"companyid" && f.type != ColumnType::Blob;
+        applyDeclarations(f);
+        m_fields.push_back(f);
+    }
+    m_dataCount = int(m_fields.size());
+    rebuildDerivedFields();
+}
+
+void RecordSet::rebuildDerivedFields()
+{
+    m_fields.resize(size_t(m_dataCount));
+    m_fieldIndex.clear();
+    for (int i = 0; i < m_dataCount; ++i)
+        m_fieldIndex.insert(key(m_fields[size_t(i)].name), i);
+    for (Lookup &l : m_lookups) {
+        FieldDef f;
+        f.name = l.name;
+        f.kind = FieldDef::Kind::Lookup;
+        f.type = Schema::typeOf(l.table, l.resultColumn);
+        f.label = l.label.isEmpty() ? l.name : l.label;
+        applyDeclarations(f);
+        l.keyIndex = m_fieldIndex.value(key(l.keyField), -1);
+        m_fieldIndex.insert(key(f.name), int(m_fields.size()));
+        m_fields.push_back(f);
+    }
+    for (const Computed &c : m_computed) {
+        FieldDef f;
+        f.name = c.name;
+        f.kind = FieldDef::Kind::Computed;
+        f.type = c.type;
+        f.label = c.label.isEmpty() ? c.name : c.label;
+        applyDeclarations(f);
+        m_fieldIndex.insert(key(f.name), int(m_fields.size()));
+        m_fields.push_back(f);
+    }
+}
+
+void RecordSet::loadLookups()
+{
+    for (Lookup &l : m_lookups) {
+        l.map.clear();
+        QSqlQuery q = m_ctx->db.query(QStringLiteral("SELECT %1, %2 FROM %3").arg(l.keyColumn, l.resultColumn, l.table));
+        const ColumnType t = Schema::typeOf(l.table, l.resultColumn);
+        while (q.next())
+            l.map.insert(q.value(0).toString(), convert(q.value(1), t));
+    }
+}
+
+void RecordSet::open()
+{
+    // One reset for the views, also when the set was open before.
+    const State before = m_state;
+    emit aboutToReset();
+    m_cells.clear();
+    m_rowCount = 0;
+    m_current = -1;
+    m_changed.clear();
+    m_extra.clear();
+    m_original.clear();
+    m_state = State::Inactive;
+    if (m_memory) {
+        m_fields.clear();
+        for (FieldDef f : m_memoryFields) {
+            f.kind = FieldDef::Kind::Data;
+            m_fields.push_back(f);
+        }
+        m_dataCount = int(m_fields.size());
+        rebuildDerivedFields();
+        m_state = State::Browse;
+        emit reset();
+        if (before != m_state)
+            emit stateChanged(m_state);
+        emit currentRowChanged(m_current);
+        return;
+    }
+    try {
+        QSqlQuery q = m_ctx->db.query(m_sql, m_values);
+        const QSqlRecord rec = q.record();
+        QStringList names;
+        QList<int> types;
+        for (int i = 0; i < rec.count(); ++i) {
+            names << rec.fieldName(i);
+            types << rec.field(i).metaType().id();
+        }
+        buildFields(names, types);
+        std::vector<ColumnType> colTypes;
+        for (int i = 0; i < m_dataCount; ++i)
+            colTypes.push_back(m_fields[size_t(i)].type);
+        while (q.next()) {
+            for (int i = 0; i < m_dataCount; ++i)
+                m_cells.push_back(convert(q.value(i), colTypes[size_t(i)]));
+            ++m_rowCount;
+        }
+        loadLookups();
+    } catch (...) {
+        m_cells.clear();
+        m_rowCount = 0;
+        m_fields.clear();
+        m_fieldIndex.clear();
+        m_dataCount = 0;
+        emit reset();
+        if (before != m_state)
+            emit stateChanged(m_state);
+        emit currentRowChanged(m_current);
+        throw;
+    }
+    m_cells.shrink_to_fit();
+    m_current = m_rowCount ? 0 : -1;
+    m_state = State::Browse;
+    emit reset();
+    if (before != m_state)
+        emit stateChanged(m_state);
+    emit currentRowChanged(m_current);
+}
+
+void RecordSet::close()
+{
+    if (m_state == State::Inactive)
+        return;
+    emit aboutToReset();
+    m_cells.clear();
+    m_rowCount = 0;
+    m_current = -1;
+    m_changed.clear();
+    m_extra.clear();
+    m_original.clear();
+    m_state = State::Inactive;
+    emit reset();
+    emit stateChanged(m_state);
+    emit currentRowChanged(m_current);
+}
+
+void RecordSet::refresh()
+{
+    if (isEditing())
+        cancel();
+    const qint64 id = currentId();
+    const int row = m_current;
+    open();
+    if (id >= 0 && !locate(QStringLiteral("ID"), id) && row >= 0)
+        setCurrentRow(qMin(row, m_rowCount - 1));
+}
+
+int RecordSet::fieldIndex(const QString &name) const { return m_fieldIndex.value(key(name), -1); }
+
+QStringList RecordSet::fieldNames() const
+{
+    QStringList out;
+    for (const FieldDef &f : m_fields)
+        out << f.name;
+    return out;
+}
+
+bool RecordSet::setCurrentRow(int row)
+{
+    if (row < -1 || row >= m_rowCount)
+        return false;
+    if (row == m_current)
+        return true;
+    // The row being edited stays current until it is posted or cancelled.
+    if (isEditing())
+        return false;
+    m_current = row;
+    emit currentRowChanged(row);
+    return true;
+}
+
+QVariant RecordSet::value(int row, int f) const
+{
+    if (row < 0 || row >= m_rowCount || f < 0 || f >= fieldCount())
+        return {};
+    if (f < m_dataCount)
+        return cell(row, f);
+    const FieldDef &fd = m_fields[size_t(f)];
+    if (fd.kind == FieldDef::Kind::Lookup) {
+        const Lookup &l = m_lookups[size_t(f - m_dataCount)];
+        if (l.keyIndex < 0)
+            return {};
+        const QVariant k = cell(row, l.keyIndex);
+        return k.isNull() ? QVariant() : l.map.value(k.toString());
+    }
+    const Computed &c = m_computed[size_t(f - m_dataCount - int(m_lookups.size()))];
+    return c.fn ? c.fn(*this, row) : QVariant();
+}
+
+QVariant RecordSet::value(int row, const QString &field) const { return value(row, fieldIndex(field)); }
+
+QVariantMap RecordSet::currentValues() const
+{
+    QVariantMap out;
+    for (int i = 0; i < fieldCount(); ++i)
+        out.insert(m_fields[size_t(i)].name, value(m_current, i));
+    return out;
+}
+
+qint64 RecordSet::currentId() const
+{
+    const QVariant v = value(QStringLiteral("ID"));
+    return v.isNull() ? -1 : v.toLongLong();
+}
+
+int RecordSet::find(const QString &field, const QVariant &v, bool prefix, int from) const
+{
+    const int f = fieldIndex(field);
+    if (f < 0)
+        return -1;
+    const ColumnType type = m_fields[size_t(f)].type;
+    const bool text = type == ColumnType::Text || type == ColumnType::Memo || prefix;
+    const QString wanted = v.toString();
+    const QVariant typed = text ? QVariant() : convert(v, type);
+    for (int r = qMax(0, from); r < m_rowCount; ++r) {
+        const QVariant have = value(r, f);
+        if (have.isNull())
+            continue;
+        if (text) {
+            const QString s = have.toString();
+            if (prefix ? s.startsWith(wanted, Qt::CaseInsensitive) : s.compare(wanted, Qt::CaseInsensitive) == 0)
+                return r;
+        } else if (have == typed) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+bool RecordSet::locate(const QString &field, const QVariant &v, bool prefix)
+{
+    const int r = find(field, v, prefix);
+    return r >= 0 && setCurrentRow(r);
+}
+
+QVariant RecordSet::convert(const QVariant &v, ColumnType type)
+{
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (type) {
+    case ColumnType::AutoId:
+    case ColumnType::Integer: {
+        if (v.typeId() == QMetaType::LongLong)
+            return v;
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString().trimmed();
+            if (s.isEmpty())
+                return {};
+            bool ok = false;
+            const qlonglong n = s.toLongLong(&ok);
+            if (ok)
+                return n;
+            const double d = s.toDouble(&ok);
+            return ok ? QVariant(qlonglong(qRound64(d))) : QVariant();
+        }
+        if (v.typeId() == QMetaType::Double)
+            return qlonglong(qRound64(v.toDouble()));
+        return v.toLongLong();
+    }
+    case ColumnType::Double: {
+        if (v.typeId() == QMetaType::Double)
+            return v;
+        if (v.typeId() == QMetaType::QString) {
+            bool ok = false;
+            const double d = v.toString().trimmed().toDouble(&ok);
+            return ok ? QVariant(d) : QVariant();
+        }
+        return v.toDouble();
+    }
+    case ColumnType::Bool: {
+        if (v.typeId() == QMetaType::Bool)
+            return v;
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString().trimmed().toLower();
+            return s == u"1" || s == u"true" || s == u"t" || s == u"是" || s == u"yes" || s == u"y";
+        }
+        return v.toLongLong() != 0;
+    }
+    case ColumnType::DateTime: {
+        switch (v.typeId()) {
+        case QMetaType::QDateTime: return v;
+        case QMetaType::QDate: return QDateTime(v.toDate(), QTime(0, 0));
+        case QMetaType::QString: {
+            const QString s = v.toString();
+            if (s.trimmed().isEmpty())
+                return {};
+            const QDateTime dt = parseIsoDateTime(s);
+            return dt.isValid() ? QVariant(dt) : QVariant();
+        }
+        default: {
+            const QDateTime dt = v.toDateTime();
+            return dt.isValid() ? QVariant(dt) : QVariant();
+        }
+        }
+    }
+    case ColumnType::Blob:
+        if (v.typeId() == QMetaType::QByteArray)
+            return v;
+        return v.toString().toUtf8();
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        if (v.typeId() == QMetaType::QString)
+            return v;
+        if (v.typeId() == QMetaType::QByteArray)
+            return QString::fromUtf8(v.toByteArray());
+        return v.toString();
+    }
+    return v;
+}
+
+bool RecordSet::setValue(const QString &field, const QVariant &v)
+{
+    return setValue(fieldIndex(field), v);
+}
+
+bool RecordSet::setValue(int f, const QVariant &v)
+{
+    if (!isEditing() || m_current < 0 || f < 0 || f >= m_dataCount)
+        return false;
+    const QVariant typed = convert(v, m_fields[size_t(f)].type);
+    QVariant &c = cell(m_current, f);
+    if (c == typed && c.isNull() == typed.isNull())
+        return true;
+    c = typed;
+    m_changed.insert(f);
+    emit valueChanged(m_current, f);
+    return true;
+}
+
+void RecordSet::setState(State s)
+{
+    if (s == m_state)
+        return;
+    m_state = s;
+    emit stateChanged(s);
+}
+
+bool RecordSet::runChecks(const std::vector<Check> &checks)
+{
+    for (const Check &c : checks)
+        if (c && !c(*this))
+            return false;
+    return true;
+}
+
+void RecordSet::setAuditValue(const QString &column, const QVariant &v)
+{
+    const int f = fieldIndex(column);
+    if (f >= 0 && f < m_dataCount)
+        setValue(f, v);
+    else
+        m_extra.insert(column, v);
+}
+
+void RecordSet::fillAuditForInsert()
+{
+    if (!m_tableDef || !m_tableDef->audit || !m_ctx)
+        return;
+    const LoginContext &l = m_ctx->login;
+    const QDateTime now = m_ctx->clock.now();
+    setAuditValue(QStringLiteral("COMPANYID"), l.CurrentCompanyID.toLongLong());
+    setAuditValue(QStringLiteral("CREATEMAN"), l.CurrentUserName);
+    setAuditValue(QStringLiteral("CREATEDATE"), QDateTime(now.date(), QTime(0, 0)));
+    setAuditValue(QStringLiteral("CREATETIME"), now);
+    // A row nobody has changed yet carries ten blanks as its modifier.
+    setAuditValue(QStringLiteral("MODIFYMAN"), SpaceString(10));
+}
+
+void RecordSet::fillAuditForEdit()
+{
+    if (!m_tableDef || !m_tableDef->audit || !m_ctx)
+        return;
+    const QDateTime now = m_ctx->clock.now();
+    setAuditValue(QStringLiteral("MODIFYMAN"), m_ctx->login.CurrentUserName);
+    setAuditValue(QStringLiteral("MODIFYDATE"), QDateTime(now.date(), QTime(0, 0)));
+    setAuditValue(QStringLiteral("MODIFYTIME"), now);
+}
+
+bool RecordSet::append()
+{
+    if (m_state == State::Inactive)
+        return false;
+    if (isEditing() && !post())
+        return false;
+    if (!runChecks(m_beforeInsert))
+        return false;
+    const int row = m_rowCount;
+    emit rowsAboutToBeInserted(row, row);
+    m_cells.resize(m_cells.size() + size_t(m_dataCount));
+    ++m_rowCount;
+    emit rowsInserted(row, row);
+    m_original.clear();
+    m_changed.clear();
+    m_extra.clear();
+    m_current = row;
+    m_state = State::Insert;
+    emit currentRowChanged(row);
+    emit stateChanged(m_state);
+    fillAuditForInsert();
+    for (const Action &a : m_onNewRecord)
+        a(*this);
+    return true;
+}
+
+bool RecordSet::edit()
+{
+    if (isEditing())
+        return true;
+    if (m_state != State::Browse || m_current < 0)
+        return false;
+    if (!runChecks(m_beforeEdit))
+        return false;
+    m_original.assign(m_cells.begin() + qsizetype(m_current) * m_dataCount,
+                      m_cells.begin() + qsizetype(m_current + 1) * m_dataCount);
+    m_changed.clear();
+    m_extra.clear();
+    setState(State::Edit);
+    fillAuditForEdit();
+    return true;
+}
+
+QVariantMap RecordSet::postValues(bool insert) const
+{
+    QVariantMap out;
+    for (int f = 0; f < m_dataCount; ++f) {
+        const FieldDef &fd = m_fields[size_t(f)];
+        if (!fd.stored || fd.type == ColumnType::AutoId || key(fd.name) == u"id")
+            continue;
+        const QVariant &v = cell(m_current, f);
+        // New rows leave out what is empty, so the store's defaults apply.
+        if (insert ? !v.isNull() : m_changed.contains(f))
+            out.insert(m_tableDef->column(fd.name)->name, v.isNull() ? nullOf(fd.type) : v);
+    }
+    for (auto it = m_extra.cbegin(); it != m_extra.cend(); ++it)
+        if (m_tableDef && m_tableDef->hasColumn(it.key()))
+            out.insert(m_tableDef->column(it.key())->name, it.value());
+    return out;
+}
+
+bool RecordSet::post()
+{
+    if (!isEditing())
+        return true;
+    if (!runChecks(m_beforePost))
+        return false;
+    if (!m_memory && m_tableDef) {
+        const bool insert = m_state == State::Insert;
+        const QVariantMap values = postValues(insert);
+        if (insert) {
+            const qint64 id = m_ctx->db.insertRow(m_table, values);
+            const int f = fieldIndex(QStringLiteral("ID"));
+            if (f >= 0 && f < m_dataCount) {
+                cell(m_current, f) = qlonglong(id);
+                emit valueChanged(m_current, f);
+            }
+        } else {
+            const qint64 id = currentId();
+            if (id < 0)
+                throw DbError(QStringLiteral("记录没有编号,不能保存"));
+            if (!values.isEmpty())
+                m_ctx->db.updateRow(m_table, id, values);
+        }
+    } else if (!m_memory) {
+        throw DbError(QStringLiteral("该数据不能直接保存"));
+    }
+    m_original.clear();
+    m_changed.clear();
+    m_extra.clear();
+    setState(State::Browse);
+    for (const Action &a : m_afterPost)
+        a(*this);
+    return true;
+}
+
+void RecordSet::removeRow(int row)
+{
+    emit rowsAboutToBeRemoved(row, row);
+    const auto begin = m_cells.begin() + qsizetype(row) * m_dataCount;
+    m_cells.erase(begin, begin + m_dataCount);
+    --m_rowCount;
+    emit rowsRemoved(row, row);
+}
+
+void RecordSet::cancel()
+{
+    if (!isEditing())
+        return;
+    const int row = m_current;
+    if (m_state == State::Insert) {
+        m_state = State::Browse;
+        m_changed.clear();
+        m_extra.clear();
+        removeRow(row);
+        m_current = qMin(row, m_rowCount - 1);
+        emit stateChanged(m_state);
+        emit currentRowChanged(m_current);
+        return;
+    }
+    for (int f = 0; f < m_dataCount && size_t(f) < m_original.size(); ++f)
+        cell(row, f) = m_original[size_t(f)];
+    m_original.clear();
+    m_changed.clear();
+    m_extra.clear();
+    setState(State::Browse);
+    emit valueChanged(row, -1);
+}
+
+bool RecordSet::deleteCurrent()
+{
+    if (m_state == State::Insert) {
+        cancel();
+        return true;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (m_state != State::Browse || m_current < 0)
+        return false;
+    if (!runChecks(m_beforeDelete))
+        return false;
+    if (!m_memory) {
+        if (!m_tableDef)
+            throw DbError(QStringLiteral("该数据不能直接删除"));
+        const qint64 id = currentId();
+        if (id < 0)
+            throw DbError(QStringLiteral("记录没有编号,不能删除"));
+        m_ctx->db.deleteRow(m_table, id);
+    }
+    const int row = m_current;
+    removeRow(row);
+    m_current = qMin(row, m_rowCount - 1);
+    emit currentRowChanged(m_current);
+    for (const Action &a : m_afterDelete)
+        a(*this);
+    return true;
+}
+
+RecordSet *MakeMemTable(const QList<FieldDef> &fields, QObject *parent) { return new RecordSet(fields, parent); }
+
+FieldDef MemField(const QString &name, ColumnType type, const QString &label)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.label = label.isEmpty() ? name : label;
+    return f;
+}
+
+QString RecordListing(const RecordSet &rs, int row)
+{
+    QString text = QStringLiteral("确定删除这笔数据吗?") + QStringLiteral("\n\r\n\r");
+    for (int f = 0; f < rs.fieldCount(); ++f) {
+        const FieldDef &fd = rs.field(f);
+        if (!fd.visible || fd.tag != 0)
+            continue;
+        const QVariant v = rs.value(row, f);
+        if (v.isNull())
+            continue;
+        QString shown;
+        switch (fd.type) {
+        case ColumnType::Text:
+        case ColumnType::Memo: shown = v.toString(); break;
+        case ColumnType::Double: shown = QString::number(v.toDouble(), 'g', 15); break;
+        case ColumnType::Integer:
+        case ColumnType::AutoId: shown = QString::number(v.toLongLong()); break;
+        default: continue; // dates, yes/no and pictures are not listed
+        }
+        if (shown.trimmed().isEmpty())
+            continue;
+        text += fd.label + QStringLiteral(" [ ") + shown + QStringLiteral(" ]") + QStringLiteral("\n\r");
+    }
+    return text;
+}

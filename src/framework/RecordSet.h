@@ -1,0 +1,224 @@
+#pragma once
+
+#include "data/Schema.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <functional>
+#include <vector>
+
+struct AppContext;
+
+// One field of a RecordSet: a column of its statement, a lookup or a computed value.
+struct FieldDef {
+    enum class Kind { Data, Lookup, Computed };
+
+    QString name;                 // as the statement returns it (lower case on PostgreSQL)
+    QString label;                // display label: declared, else the schema caption, else the name
+    ColumnType type = ColumnType::Text;
+    Kind kind = Kind::Data;
+    bool visible = true;          // listed when the record is shown as text (delete listing)
+    int tag = 0;                  // 1 keeps the field out of the find lists
+    bool stored = false;          // a column of the edited table: written by post()
+};
+
+// The dataset behind a window (the query of old): a statement with bound values,
+// its rows in memory, a current row and a state. Edits are made on the current
+// row and written by post() to the one table the set edits, by its key ID, with
+// bound values. Values come converted to their schema types (dates as QDateTime,
+// yes/no as bool, integers as qlonglong, memos as text, pictures as bytes), so
+// windows never see which engine stores them.
+//
+// Hooks: before-insert/edit/post/delete checks may refuse (return false); the
+// first refusal stops the action and nothing changes. They run in the order
+// they were added. New rows and rows entering edit get the audit columns from
+// the login and the clock when the edited table has them.
+//
+// A RecordSet made by MakeMemTable has no statement and no table: its rows live
+// in memory only and post() just keeps them.
+class RecordSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    using Check = std::function<bool(RecordSet &)>;
+    using Action = std::function<void(RecordSet &)>;
+    using Compute = std::function<QVariant(const RecordSet &, int row)>;
+
+    explicit RecordSet(AppContext &ctx, QObject *parent = nullptr);
+    // Memory mode: the given fields, no rows, open at once.
+    explicit RecordSet(const QList<FieldDef> &fields, QObject *parent = nullptr);
+    ~RecordSet() override;
+
+    AppContext *context() const { return m_ctx; }
+    bool isMemory() const { return m_memory; }
+
+    // --- statement -------------------------------------------------------
+    // Positional (?) values. Takes effect at the next open().
+    void setSql(const QString &sql, const QVariantList &values = {});
+    QString sql() const { return m_sql; }
+    QVariantList sqlValues() const { return m_values; }
+    // The table post() and deleteCurrent() write (a schema table, checked).
+    void setTable(const QString &table);
+    QString table() const { return m_table; }
+
+    // Declarations that survive reopening. Names are matched case-insensitively.
+    void setFieldType(const QString &field, ColumnType type);   // for aliases in joins
+    void setFieldLabel(const QString &field, const QString &label);
+    void setFieldVisible(const QString &field, bool visible);
+    void setFieldTag(const QString &field, int tag);
+    // A field showing resultColumn of the row of lookupTable whose keyColumn equals
+    // the value of keyField. The lookup table is read when the set opens.
+    void addLookupField(const QString &name, const QString &keyField, const QString &lookupTable,
+                        const QString &keyColumn, const QString &resultColumn, const QString &label = {});
+    void addComputedField(const QString &name, ColumnType type, Compute compute, const QString &label = {});
+
+    // Throws DbError; the set stays closed then.
+    void open();
+    void close();
+    // Reopens the statement and keeps the current row on the same ID where it still exists.
+    void refresh();
+    bool isOpen() const { return m_state != State::Inactive; }
+
+    // --- fields ----------------------------------------------------------
+    int fieldCount() const { return int(m_fields.size()); }
+    const FieldDef &field(int i) const { return m_fields[size_t(i)]; }
+    int fieldIndex(const QString &name) const; // case-insensitive, -1 when absent
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    QStringList fieldNames() const;
+
+    // --- rows ------------------------------------------------------------
+    int rowCount() const { return m_rowCount; }
+    bool isEmpty() const { return m_rowCount == 0; }
+    int currentRow() const { return m_current; }
+    bool setCurrentRow(int row);     // refused (false) while editing another row
+    bool first() { return setCurrentRow(m_rowCount ? 0 : -1); }
+    bool last() { return setCurrentRow(m_rowCount - 1); }
+    bool next() { return m_current + 1 < m_rowCount && setCurrentRow(m_current + 1); }
+    bool prior() { return m_current > 0 && setCurrentRow(m_current - 1); }
+
+    QVariant value(int row, int field) const;
+    QVariant value(int row, const QString &field) const;
+    QVariant value(const QString &field) const { return value(m_current, field); }
+    // The whole current row, field name to value (lookups and computed included).
+    QVariantMap currentValues() const;
+    // ID of the current row, or -1.
+    qint64 currentId() const;
+
+    // First row whose field equals value (texts: ignoring case; prefix: starts with).
+    int find(const QString &field, const QVariant &value, bool prefix = false, int from = 0) const;
+    // find() and move there; false when not found.
+    bool locate(const QString &field, const QVariant &value, bool prefix = false);
+
+    // --- editing ---------------------------------------------------------
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // Sets a field of the current row; only while editing. Converts to the field's type.
+    bool setValue(const QString &field, const QVariant &value);
+    bool setValue(int field, const QVariant &value);
+    // Whether the current row has changes not yet posted.
+    bool isModified() const { return isEditing() && (m_state == State::Insert || !m_changed.isEmpty()); }
+
+    bool append();          // false when a check refused or a pending edit could not be posted
+    bool edit();            // false when refused or there is no current row
+    bool post();            // false when a check refused; throws DbError when the store refused
+    void cancel();
+    bool deleteCurrent();   // false when refused; throws DbError when the store refused
+
+    void addBeforeInsert(Check c) { m_beforeInsert.push_back(std::move(c)); }
+    void addBeforeEdit(Check c) { m_beforeEdit.push_back(std::move(c)); }
+    void addBeforePost(Check c) { m_beforePost.push_back(std::move(c)); }
+    void addBeforeDelete(Check c) { m_beforeDelete.push_back(std::move(c)); }
+    void addOnNewRecord(Action a) { m_onNewRecord.push_back(std::move(a)); }
+    void addAfterPost(Action a) { m_afterPost.push_back(std::move(a)); }
+    void addAfterDelete(Action a) { m_afterDelete.push_back(std::move(a)); }
+
+    // Converts a value read from the store or typed by a user to the field type.
+    static QVariant convert(const QVariant &v, ColumnType type);
+
+signals:
+    void aboutToReset();
+    void reset();                               // opened, closed or reopened
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted(int first, int last);
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved(int first, int last);
+    void currentRowChanged(int row);
+    void stateChanged(RecordSet::State state);
+    void valueChanged(int row, int field);      // field -1: the whole row
+
+private:
+    struct Lookup {
+        QString name, keyField, table, keyColumn, resultColumn, label;
+        QHash<QString, QVariant> map;
+        int keyIndex = -1;
+    };
+    struct Computed {
+        QString name, label;
+        ColumnType type;
+        Compute fn;
+    };
+
+    QVariant &cell(int row, int field) { return m_cells[size_t(row) * size_t(m_dataCount) + size_t(field)]; }
+    const QVariant &cell(int row, int field) const
+    {
+        return m_cells[size_t(row) * size_t(m_dataCount) + size_t(field)];
+    }
+    void buildFields(const QStringList &names, const QList<int> &driverTypes);
+    void rebuildDerivedFields();
+    void applyDeclarations(FieldDef &f) const;
+    void loadLookups();
+    void setState(State s);
+    void setAuditValue(const QString &column, const QVariant &value);
+    void fillAuditForInsert();
+    void fillAuditForEdit();
+    bool runChecks(const std::vector<Check> &checks);
+    void removeRow(int row);
+    QVariantMap postValues(bool insert) const;
+
+    AppContext *m_ctx = nullptr;
+    bool m_memory = false;
+    QString m_sql;
+    QVariantList m_values;
+    QString m_table;
+    const TableDef *m_tableDef = nullptr;
+
+    QHash<QString, ColumnType> m_declTypes;
+    QHash<QString, QString> m_declLabels;
+    QHash<QString, bool> m_declVisible;
+    QHash<QString, int> m_declTags;
+    std::vector<Lookup> m_lookups;
+    std::vector<Computed> m_computed;
+    QList<FieldDef> m_memoryFields;
+
+    std::vector<FieldDef> m_fields;   // data fields first, then lookups, then computed
+    QHash<QString, int> m_fieldIndex; // lower-case name -> index
+    int m_dataCount = 0;
+    std::vector<QVariant> m_cells;    // rows * data fields, row by row
+    int m_rowCount = 0;
+    int m_current = -1;
+    State m_state = State::Inactive;
+
+    // Editing the current row.
+    std::vector<QVariant> m_original; // the row before edit()
+    QSet<int> m_changed;              // data fields set since edit()/append()
+    QVariantMap m_extra;              // audit values for columns the statement does not read
+
+    std::vector<Check> m_beforeInsert, m_beforeEdit, m_beforePost, m_beforeDelete;
+    std::vector<Action> m_onNewRecord, m_afterPost, m_afterDelete;
+};
+
+// The confirmation shown before a record is deleted: "确定删除这笔数据吗?", then
+// one line "label [ value ]" per visible field (tag 0) holding text or a number.
+QString RecordListing(const RecordSet &rs, int row);
+
+// An in-memory table with the given fields, for windows that need scratch rows:
+// a model of their own, a list of choices, rows gathered before one save. It is
+// a RecordSet in memory mode, so grids, binders and hooks work on it unchanged.
+RecordSet *MakeMemTable(const QList<FieldDef> &fields, QObject *parent = nullptr);
+// Shorthand for a field of a memory table.
+FieldDef MemField(const QString &name, ColumnType type, const QString &label = {});

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "framework/FieldBinder.h"
+#include "framework/RecordSet.h"
+#include "framework/TfmBase.h"
+
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+
+// The parts of a mode parameter "Add-Oral_Medical-none", "Edit-Oral_Medical-12".
+struct ModeParamParts {
+    enum class Mode { Add, Edit, Browse };
+    Mode mode = Mode::Browse;
+    QString table;
+    QString key;
+    bool valid = false;
+    static ModeParamParts parse(const QString &param);
+};
+
+// The base of every record window: one record of one table, opened to add,
+// edit or only view it (the mode parameter), five commands with their keys
+// (F3 add, F4 edit, F5 save, F10 cancel, F11 reload, F12 close, Ctrl+Up/Down
+// move between controls), the rights, the audit columns (filled by the
+// RecordSet), delete asked twice, and the question before leaving unsaved work.
+//
+// A derived window, in its constructor: sets its title, puts its controls on
+// pnlData (addField() places a caption and a control on the form) and binds
+// them with binder->bind(control, "Field"); it overrides checkBeforePost()
+// for its own checks (showing its own messages) and afterSave() when a save
+// should do more. It is opened with
+//   TfmDataEdit::openWithMode<W>(ctx, owner, "Edit-Oral_Medical-12").
+class TfmDataEdit : public TfmBase {
+    Q_OBJECT
+public:
+    TfmDataEdit(AppContext &ctx, QWidget *owner);
+
+    static inline const QString kNoAppend = QStringLiteral("您无新增数据的权限。请与管理员联系!");
+    static inline const QString kNoEdit = QStringLiteral("您无修改数据的权限。请与管理员联系!");
+    static inline const QString kNoDelete = QStringLiteral("您没有删除数据的权限。请与管理员联系!");
+    static inline const QString kAskDelete = QStringLiteral("您确认要删除该记录吗?");
+
+    template <class W>
+    static W *CreateWithMode(AppContext &ctx, QWidget *owner, const QString &modeParam)
+    {
+        return createWith<W>(ctx, owner, [&](W *w) { w->setModeParam(modeParam); });
+    }
+    // Creates, runs modally and destroys; -1 when refused.
+    template <class W>
+    static int openWithMode(AppContext &ctx, QWidget *owner, const QString &modeParam)
+    {
+        return runModal(CreateWithMode<W>(ctx, owner, modeParam));
+    }
+
+    RecordSet *ADOQueryMaster;
+    FieldBinder *binder;
+    QToolButton *sbAdd;
+    QToolButton *sbEdit;
+    QToolButton *sbCancel;
+    QToolButton *sbDel;
+    QToolButton *sbSave;
+    QWidget *pnlData; // the derived window's controls
+
+    QString ModeParam() const { return m_modeParam; }
+
+    // The commands (buttons and keys call these).
+    bool addClicked();
+    bool editClicked();
+    bool saveClicked();
+    void cancelClicked();
+    bool deleteClicked();
+    void reloadClicked();
+
+protected:
+    void setModeParam(const QString &param);
+    // A caption and a control on the form of pnlData, at a row and a column pair.
+    QLabel *addField(int row, int column, const QString &caption, QWidget *control, int columnSpan = 1);
+    QGridLayout *form() const { return m_form; }
+    QHBoxLayout *body() const { return m_body; }
+
+    // The derived window's checks before a row is stored; false refuses the save
+    // (the check shows its own message).
+    virtual bool checkBeforePost() { return true; }
+    // After a successful save.
+    virtual void afterSave() {}
+    // After the record is opened in its mode.
+    virtual void afterOpen() {}
+    // The control that gets the focus after add.
+    virtual QWidget *firstField() const { return nullptr; }
+
+    bool checksRights() const override { return true; }
+    void prepare() override;
+    bool previewKey(QKeyEvent *event) override;
+    void updateButtons();
+
+private:
+    QString m_modeParam;
+    ModeParamParts m_mode;
+    QGridLayout *m_form;
+    QHBoxLayout *m_body;
+};

@@ -1,0 +1,242 @@
+#include "support/TestEnv.h"
+#include "support/TestMain.h"
+
+#include "framework/RecordSet.h"
+#include "shell/TextRoutines.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+// The dataset on both engines: typed values, editing with hooks, audit columns,
+// lookups, and the memory mode.
+class RecordSetTest : public QObject {
+    Q_OBJECT
+
+    static qint64 addDoctor(TestEnv &env, const QString &name, const QVariantMap &more = {})
+    {
+        QVariantMap v = more;
+        v.insert(QStringLiteral("Medical_Name"), name);
+        return env.db.insertRow(QStringLiteral("Oral_Medical"), v);
+    }
+
+private slots:
+    void valuesComeTypedAndFieldsIgnoreCase()
+    {
+        TestEnv env;
+        const QByteArray photo("\x89PNG\r\n\x1a\n....", 12);
+        addDoctor(env, QStringLiteral("张伟"),
+                  {{QStringLiteral("Medical_Age"), 41},
+                   {QStringLiteral("Medical_Birthday"), QDate(1983, 5, 17)},
+                   {QStringLiteral("Medical_Photo"), photo},
+                   {QStringLiteral("MODIFYTIME"), QDateTime(QDate(2024, 3, 1), QTime(8, 15, 30))}});
+        env.db.insertRow(QStringLiteral("USERAUTHORITY"), {{QStringLiteral("USERID"), 5}, {QStringLiteral("RUN"), true}});
+
+        RecordSet rs(env.context());
+        rs.setSql(QStringLiteral("SELECT * FROM Oral_Medical"));
+        rs.open();
+        QCOMPARE(rs.rowCount(), 1);
+        QCOMPARE(rs.fieldIndex(QStringLiteral("medical_name")), rs.fieldIndex(QStringLiteral("MEDICAL_NAME")));
+        QVERIFY(rs.hasField(QStringLiteral("Medical_Name")));
+        QCOMPARE(rs.value(QStringLiteral("MEDICAL_NAME")).toString(), QStringLiteral("张伟"));
+        QCOMPARE(rs.value(QStringLiteral("medical_age")).typeId(), QMetaType::LongLong);
+        QCOMPARE(rs.value(QStringLiteral("Medical_Birthday")).typeId(), QMetaType::QDateTime);
+        QCOMPARE(rs.value(QStringLiteral("Medical_Birthday")).toDateTime(), QDateTime(QDate(1983, 5, 17), QTime(0, 0)));
+        QCOMPARE(rs.value(QStringLiteral("ModifyTime")).toDateTime(), QDateTime(QDate(2024, 3, 1), QTime(8, 15, 30)));
+        QCOMPARE(rs.value(QStringLiteral("Medical_Photo")).toByteArray(), photo);
+        QVERIFY(rs.value(QStringLiteral("Medical_sex")).isNull());
+        QCOMPARE(rs.field(rs.fieldIndex(QStringLiteral("Medical_Name"))).label, QStringLiteral("医生姓名"));
+
+        RecordSet rights(env.context());
+        rights.setSql(QStringLiteral("SELECT RUN, APPEND FROM USERAUTHORITY"));
+        rights.open();
+        QCOMPARE(rights.value(QStringLiteral("run")).typeId(), QMetaType::Bool);
+        QCOMPARE(rights.value(QStringLiteral("RUN")).toBool(), true);
+        QCOMPARE(rights.value(QStringLiteral("Append")).toBool(), false);
+    }
+
+    void auditColumnsOnInsertAndEdit()
+    {
+        TestEnv env;
+        env.loginAsUser(QStringLiteral("前台"));
+        RecordSet rs(env.context());
+        rs.setTable(QStringLiteral("Oral_Medical"));
+        rs.setSql(QStringLiteral("SELECT ID, Medical_Name FROM Oral_Medical"));
+        rs.open();
+        QVERIFY(rs.append());
+        QCOMPARE(rs.state(), RecordSet::State::Insert);
+        QVERIFY(rs.setValue(QStringLiteral("medical_name"), QStringLiteral("李娜")));
+        QVERIFY(rs.post());
+        const qint64 id = rs.currentId();
+        QVERIFY(id > 0);
+
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT COMPANYID, CREATEMAN, CREATEDATE, CREATETIME, MODIFYMAN, MODIFYDATE, "
+                                                  "MODIFYTIME, Medical_Name FROM Oral_Medical WHERE ID=?"),
+                                   {id});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), env.context().login.CurrentCompanyID);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("前台"));
+        QCOMPARE(RecordSet::convert(q.value(2), ColumnType::DateTime).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        QCOMPARE(RecordSet::convert(q.value(3), ColumnType::DateTime).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(10, 30)));
+        // A new row nobody has changed yet: ten blanks, no modification date or time.
+        QCOMPARE(q.value(4).toString(), SpaceString(10));
+        QVERIFY(q.value(5).isNull());
+        QVERIFY(q.value(6).isNull());
+        q.finish();
+
+        env.clock.set(QDateTime(QDate(2024, 3, 7), QTime(16, 45, 10)));
+        QVERIFY(rs.edit());
+        QVERIFY(rs.setValue(QStringLiteral("Medical_Name"), QStringLiteral("李娜娜")));
+        QVERIFY(rs.post());
+        QSqlQuery m = env.db.query(QStringLiteral("SELECT MODIFYMAN, MODIFYDATE, MODIFYTIME, CREATEMAN, Medical_Name "
+                                                  "FROM Oral_Medical WHERE ID=?"),
+                                   {id});
+        QVERIFY(m.next());
+        QCOMPARE(m.value(0).toString(), QStringLiteral("前台"));
+        QCOMPARE(RecordSet::convert(m.value(1), ColumnType::DateTime).toDateTime(), QDateTime(QDate(2024, 3, 7), QTime(0, 0)));
+        QCOMPARE(RecordSet::convert(m.value(2), ColumnType::DateTime).toDateTime(),
+                 QDateTime(QDate(2024, 3, 7), QTime(16, 45, 10)));
+        QCOMPARE(m.value(3).toString(), QStringLiteral("前台"));
+        QCOMPARE(m.value(4).toString(), QStringLiteral("李娜娜"));
+    }
+
+    void checksRefuseAndChangeNothing()
+    {
+        TestEnv env;
+        const qint64 id = addDoctor(env, QStringLiteral("王芳"));
+        RecordSet rs(env.context());
+        rs.setTable(QStringLiteral("Oral_Medical"));
+        rs.setSql(QStringLiteral("SELECT * FROM Oral_Medical"));
+        bool allowEdit = false, allowPost = false, allowDelete = false;
+        QStringList order;
+        rs.addBeforeEdit([&](RecordSet &) { order << QStringLiteral("edit"); return allowEdit; });
+        rs.addBeforePost([&](RecordSet &) { order << QStringLiteral("post1"); return allowPost; });
+        rs.addBeforePost([&](RecordSet &) { order << QStringLiteral("post2"); return true; });
+        rs.addBeforeDelete([&](RecordSet &) { return allowDelete; });
+        rs.addOnNewRecord([](RecordSet &r) { r.setValue(QStringLiteral("Medical_sex"), QStringLiteral("女")); });
+        rs.open();
+
+        QVERIFY(!rs.edit());
+        QCOMPARE(rs.state(), RecordSet::State::Browse);
+        allowEdit = true;
+        QVERIFY(rs.edit());
+        rs.setValue(QStringLiteral("Medical_Name"), QStringLiteral("改名"));
+        QVERIFY(!rs.post()); // the first check refuses; the second never runs
+        QCOMPARE(order, (QStringList{QStringLiteral("edit"), QStringLiteral("edit"), QStringLiteral("post1")}));
+        QCOMPARE(rs.state(), RecordSet::State::Edit);
+        rs.cancel();
+        QCOMPARE(rs.value(QStringLiteral("Medical_Name")).toString(), QStringLiteral("王芳"));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT Medical_Name FROM Oral_Medical WHERE ID=?"), {id}).toString(),
+                 QStringLiteral("王芳"));
+
+        // The grid cannot leave a row that is being edited.
+        QVERIFY(rs.append());
+        QCOMPARE(rs.value(QStringLiteral("Medical_sex")).toString(), QStringLiteral("女"));
+        QVERIFY(!rs.setCurrentRow(0));
+        rs.cancel();
+        QCOMPARE(rs.rowCount(), 1);
+
+        QVERIFY(!rs.deleteCurrent());
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Medical")).toInt(), 1);
+        allowDelete = true;
+        QVERIFY(rs.deleteCurrent());
+        QCOMPARE(rs.rowCount(), 0);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Medical")).toInt(), 0);
+    }
+
+    void storeRefusalKeepsTheRowBeingEdited()
+    {
+        TestEnv env;
+        RecordSet rs(env.context());
+        rs.setTable(QStringLiteral("Oral_Medical"));
+        rs.setSql(QStringLiteral("SELECT * FROM Oral_Medical"));
+        rs.open();
+        QVERIFY(rs.append());
+        rs.setValue(QStringLiteral("Medical_Name"), QString(21, u'长')); // 20 characters at most
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.post());
+        QCOMPARE(rs.state(), RecordSet::State::Insert);
+        QCOMPARE(rs.value(QStringLiteral("Medical_Name")).toString(), QString(21, u'长'));
+        rs.setValue(QStringLiteral("Medical_Name"), QStringLiteral("赵强"));
+        QVERIFY(rs.post());
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Medical")).toInt(), 1);
+    }
+
+    void refreshKeepsTheCurrentRow()
+    {
+        TestEnv env;
+        for (const char *n : {"甲", "乙", "丙"})
+            addDoctor(env, QString::fromUtf8(n));
+        RecordSet rs(env.context());
+        rs.setSql(QStringLiteral("SELECT ID, Medical_Name FROM Oral_Medical ORDER BY ID"));
+        rs.open();
+        QVERIFY(rs.locate(QStringLiteral("Medical_Name"), QStringLiteral("乙")));
+        env.db.exec(QStringLiteral("DELETE FROM Oral_Medical WHERE Medical_Name=?"), {QStringLiteral("甲")});
+        QSignalSpy reset(&rs, &RecordSet::reset);
+        rs.refresh();
+        QCOMPARE(reset.count(), 1);
+        QCOMPARE(rs.rowCount(), 2);
+        QCOMPARE(rs.value(QStringLiteral("Medical_Name")).toString(), QStringLiteral("乙"));
+    }
+
+    void lookupAndComputedFields()
+    {
+        TestEnv env;
+        const qint64 doc = addDoctor(env, QStringLiteral("周杰"));
+        env.db.insertRow(QStringLiteral("Oral_Process"), {{QStringLiteral("Process_Medical"), doc},
+                                                           {QStringLiteral("Process_Count"), 3},
+                                                           {QStringLiteral("Process_Price"), 120.5},
+                                                           {QStringLiteral("Process_PatientPrice"), 300.0}});
+        env.db.insertRow(QStringLiteral("Oral_Process"), {{QStringLiteral("Process_Medical"), 999}});
+        RecordSet rs(env.context());
+        rs.setSql(QStringLiteral("SELECT * FROM Oral_Process ORDER BY ID"));
+        rs.addLookupField(QStringLiteral("医生"), QStringLiteral("Process_Medical"), QStringLiteral("Oral_Medical"),
+                          QStringLiteral("ID"), QStringLiteral("Medical_Name"));
+        rs.addComputedField(QStringLiteral("成本金额"), ColumnType::Double, [](const RecordSet &r, int row) {
+            return r.value(row, QStringLiteral("Process_Count")).toDouble() * r.value(row, QStringLiteral("Process_Price")).toDouble();
+        });
+        rs.open();
+        QCOMPARE(rs.value(0, QStringLiteral("医生")).toString(), QStringLiteral("周杰"));
+        QVERIFY(rs.value(1, QStringLiteral("医生")).isNull()); // a doctor that no longer exists: empty
+        QCOMPARE(rs.value(0, QStringLiteral("成本金额")).toDouble(), 361.5);
+        QCOMPARE(rs.field(rs.fieldIndex(QStringLiteral("医生"))).kind, FieldDef::Kind::Lookup);
+    }
+
+    void memoryTableKeepsRowsWithoutAStore()
+    {
+        std::unique_ptr<RecordSet> t(MakeMemTable({MemField(QStringLiteral("name"), ColumnType::Text, QStringLiteral("名称")),
+                                                   MemField(QStringLiteral("price"), ColumnType::Double),
+                                                   MemField(QStringLiteral("day"), ColumnType::DateTime)}));
+        QVERIFY(t->isOpen());
+        QVERIFY(t->append());
+        t->setValue(QStringLiteral("NAME"), QStringLiteral("洗牙"));
+        t->setValue(QStringLiteral("price"), QStringLiteral("12.5")); // typed text becomes a number
+        t->setValue(QStringLiteral("day"), QDate(2024, 3, 5));
+        QVERIFY(t->post());
+        QCOMPARE(t->rowCount(), 1);
+        QCOMPARE(t->value(0, QStringLiteral("price")).toDouble(), 12.5);
+        QCOMPARE(t->value(0, QStringLiteral("day")).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+        QCOMPARE(t->field(0).label, QStringLiteral("名称"));
+        QVERIFY(t->deleteCurrent());
+        QCOMPARE(t->rowCount(), 0);
+    }
+
+    void listingShowsTextAndNumbersOnly()
+    {
+        TestEnv env;
+        addDoctor(env, QStringLiteral("张伟"), {{QStringLiteral("Medical_sex"), QStringLiteral("男")},
+                                               {QStringLiteral("Medical_Age"), 41},
+                                               {QStringLiteral("Medical_Birthday"), QDate(1983, 5, 17)},
+                                               {QStringLiteral("Medical_Tel"), QStringLiteral("13800000000")},
+                                               {QStringLiteral("MODIFYMAN"), SpaceString(10)}});
+        RecordSet rs(env.context());
+        rs.setSql(QStringLiteral("SELECT * FROM Oral_Medical"));
+        rs.open();
+        QCOMPARE(RecordListing(rs, 0), QStringLiteral("确定删除这笔数据吗?\n\r\n\r"
+                                                      "医生姓名 [ 张伟 ]\n\r"
+                                                      "性别 [ 男 ]\n\r"
+                                                      "年龄 [ 41 ]\n\r"
+                                                      "联系电话 [ 13800000000 ]\n\r"));
+    }
+};
+
+CLINIC_TEST(RecordSetTest)
+#include "RecordSetTest.moc"
