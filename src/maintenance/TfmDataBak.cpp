@@ -42,7 +42,7 @@ QString withBakExtension(const QString &file)
 
 } // namespace
 
-TfmDataBak::TfmDataBak(AppContext &ctx, QWidget *owner) : QDialog(owner), m_ctx(ctx)
+TfmDataBak::TfmDataBak(AppContext &ctx, QWidget *owner) : TfmBase(ctx, owner)
 {
     setObjectName(QStringLiteral("fmDataBak"));
     setWindowTitle(QStringLiteral("数据备份"));
@@ -83,15 +83,6 @@ TfmDataBak::TfmDataBak(AppContext &ctx, QWidget *owner) : QDialog(owner), m_ctx(
     CenterOnScreen(this);
 }
 
-void TfmDataBak::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F12) {
-        reject();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 template <class Work>
 auto TfmDataBak::withProgress(const QString &label, DataBackup &backup, Work work)
 {
@@ -122,39 +113,39 @@ auto TfmDataBak::withProgress(const QString &label, DataBackup &backup, Work wor
 
 void TfmDataBak::backupData()
 {
-    QString file = m_ctx.prompter.SaveFileName(QStringLiteral("备份数据"), QStringLiteral("所有Dll文件(*.BAK)"));
+    QString file = ctx().prompter.SaveFileName(QStringLiteral("备份数据"), QStringLiteral("所有Dll文件(*.BAK)"));
     if (file.trimmed().isEmpty())
         return;
     file = withBakExtension(file);
-    DataBackup backup(m_ctx.db);
+    DataBackup backup(ctx().db);
     const DataBackup::Result r =
         withProgress(QStringLiteral("正在备份数据..."), backup, [&] { return backup.backup(file); });
     if (r.ok)
-        m_ctx.prompter.ShowMessage(QStringLiteral("        备份成功!         "));
+        ctx().prompter.ShowMessage(QStringLiteral("        备份成功!         "));
     else
-        m_ctx.prompter.ShowMessage(withReason(QStringLiteral("      备份失败，请重试!    "), r.error));
+        ctx().prompter.ShowMessage(withReason(QStringLiteral("      备份失败，请重试!    "), r.error));
 }
 
 void TfmDataBak::restoreData()
 {
-    QString file = m_ctx.prompter.OpenFileName(QStringLiteral("恢复数据"), QStringLiteral("所有BAK文件(*.BAK)"));
+    QString file = ctx().prompter.OpenFileName(QStringLiteral("恢复数据"), QStringLiteral("所有BAK文件(*.BAK)"));
     if (file.trimmed().isEmpty())
         return;
     if (!QFileInfo::exists(file) && QFileInfo::exists(withBakExtension(file)))
         file = withBakExtension(file);
-    DataBackup backup(m_ctx.db);
+    DataBackup backup(ctx().db);
     // The data as it stands is kept beside the database first, so that picking
     // the wrong backup file loses nothing.
-    const QString keep = QDir(m_ctx.folder.file(QStringLiteral("basedata")))
+    const QString keep = QDir(ctx().folder.file(QStringLiteral("basedata")))
                              .filePath(QStringLiteral("恢复前自动备份-%1.BAK")
-                                           .arg(m_ctx.clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+                                           .arg(ctx().clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
     const DataBackup::Result r =
         withProgress(QStringLiteral("正在恢复数据..."), backup, [&] { return backup.restore(file, keep); });
     if (!r.ok) {
-        m_ctx.prompter.ShowMessage(withReason(QStringLiteral("   恢复失败,请重试!   "), r.error));
+        ctx().prompter.ShowMessage(withReason(QStringLiteral("   恢复失败,请重试!   "), r.error));
         return;
     }
-    m_ctx.prompter.ShowMessage(QStringLiteral("   成功恢复数据!请重新运本软件!   ") + QStringLiteral("\n恢复前的数据已保存为 ")
+    ctx().prompter.ShowMessage(QStringLiteral("   成功恢复数据!请重新运本软件!   ") + QStringLiteral("\n恢复前的数据已保存为 ")
                                + QDir::toNativeSeparators(keep));
     if (endProgram)
         endProgram();
@@ -162,12 +153,12 @@ void TfmDataBak::restoreData()
 
 void TfmDataBak::compactData()
 {
-    DataBackup backup(m_ctx.db);
+    DataBackup backup(ctx().db);
     const DataBackup::Result r =
         withProgress(QStringLiteral("正在修复压缩数据库..."), backup, [&] { return backup.compact(); });
     if (r.ok)
-        m_ctx.prompter.ShowMessage(QStringLiteral("    数据已经成功修复压缩!       "));
+        ctx().prompter.ShowMessage(QStringLiteral("    数据已经成功修复压缩!       "));
     else
-        m_ctx.prompter.ShowMessage(
+        ctx().prompter.ShowMessage(
             withReason(QStringLiteral("修复压缩没有完成,数据库保持原样。"), r.error));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "framework/TfmBase.h"
+
 #include <functional>
 
 struct AppContext;
@@ -12,7 +13,7 @@ class DataBackup;
 // "数据备份": back up, restore, repair and compact the database. The work
 // itself is done by DataBackup; this window asks for the files, shows the
 // progress and the outcome.
-class TfmDataBak : public QDialog {
+class TfmDataBak : public TfmBase {
     Q_OBJECT
 public:
     explicit TfmDataBak(AppContext &ctx, QWidget *owner = nullptr);
@@ -30,13 +31,8 @@ public:
     // restored data). Tests replace it.
     std::function<void()> endProgram;
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     // Runs one piece of work with a progress window over this one.
     template <class Work>
     auto withProgress(const QString &label, DataBackup &backup, Work work);
-
-    AppContext &m_ctx;
 };
