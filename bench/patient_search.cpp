@@ -1,11 +1,12 @@
-// Patient search by name or pinyin initials over 10k, 100k and 1M patients.
-// Reports the median time of one search for typed texts of 1 to 6 characters.
-//   bench_patient_search [sizes...]      e.g. bench_patient_search 10000 100000
+// Patient search per keystroke: the in-memory index against the plain LIKE scan,
+// over generated clinics. Texts are pieces of stored names, pinyin initials and
+// mobile numbers of 1 to 6 characters, as a receptionist types them.
+//   bench_patient_search [sizes...]      default: 10000 100000 200000 1000000
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
+#include "patients/PatientSearchIndex.h"
 #include "shell/DemoClinic.h"
-#include "shell/TextRoutines.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -17,38 +18,53 @@
 
 namespace {
 
-double medianMs(std::vector<double> v)
+using F = PatientSearchIndex;
+
+double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Texts a receptionist types: a piece of a stored name, or of its initials.
-QStringList typedTexts(Database &db, int length, int count, unsigned seed)
+struct Probe {
+    QString text;
+    F::Fields fields;
+};
+
+std::vector<Probe> probes(Database &db, int length, int count, unsigned seed)
 {
-    QStringList names, initials;
-    QSqlQuery q = db.query(QStringLiteral("SELECT hz_Name, hz_SP FROM Oral_Patient WHERE ID % 97 = 0"));
-    while (q.next()) {
-        names << q.value(0).toString();
-        initials << q.value(1).toString();
-    }
-    QStringList out;
+    QStringList values[3];
+    QSqlQuery q = db.query(QStringLiteral("SELECT hz_Name, hz_SP, hz_Moblie FROM Oral_Patient WHERE ID % 97 = 0"));
+    while (q.next())
+        for (int k = 0; k < 3; ++k)
+            values[k] << q.value(k).toString();
+    std::vector<Probe> out;
     unsigned s = seed;
-    for (int i = 0; out.size() < count && i < count * 50; ++i) {
+    while (int(out.size()) < count) {
         s = s * 1103515245u + 12345u;
-        const bool useName = (s >> 8) & 1;
-        const QString &src = (useName ? names : initials).at((s >> 9) % unsigned(names.size()));
+        const int kind = int((s >> 8) % 3u);
+        const QString &src = values[kind].at((s >> 10) % unsigned(values[kind].size()));
+        const F::Fields fields = kind == 2 ? (F::Tel | F::Mobile) : (F::Name | F::Initials);
         if (src.size() < length) {
-            // Longer than any name: letters typed in the initials box, which scan all rows too.
+            // Longer than any name: letters typed in the search box, matching nothing.
             QString t;
             for (int k = 0; k < length; ++k)
-                t += QChar(u'A' + int((s >> (k + 4)) % 26u));
-            out << t;
+                t += QChar(u'a' + int((s >> (k + 4)) % 26u));
+            out.push_back({t, fields});
             continue;
         }
-        out << src.mid(int((s >> 3) % unsigned(src.size() - length + 1)), length);
+        out.push_back({src.mid(int((s >> 3) % unsigned(src.size() - length + 1)), length), fields});
     }
     return out;
+}
+
+QString scanSql(const Dialect &d, F::Fields fields)
+{
+    if (fields & F::Tel)
+        return QStringLiteral("SELECT ID FROM Oral_Patient WHERE ") + d.like(QStringLiteral("hz_Tel"), QStringLiteral(":t"))
+            + QStringLiteral(" OR ") + d.like(QStringLiteral("hz_Moblie"), QStringLiteral(":t")) + QStringLiteral(" ORDER BY ID");
+    return QStringLiteral("SELECT ID FROM Oral_Patient WHERE ") + d.like(QStringLiteral("hz_SP"), QStringLiteral(":t"))
+        + QStringLiteral(" OR ") + d.like(QStringLiteral("hz_Name"), QStringLiteral(":t")) + QStringLiteral(" ORDER BY ID");
 }
 
 } // namespace
@@ -60,9 +76,9 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         sizes << QString::fromLocal8Bit(argv[i]).toInt();
     if (sizes.isEmpty())
-        sizes = {10000, 100000, 1000000};
+        sizes = {10000, 100000, 200000, 1000000};
 
-    std::printf("%-9s %-6s %12s %8s\n", "patients", "chars", "median ms", "rows");
+    std::printf("%-9s %-6s %12s %12s %9s\n", "patients", "chars", "index ms", "LIKE ms", "rows");
     for (int n : sizes) {
         QTemporaryDir dir;
         Database db;
@@ -73,31 +89,39 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        QElapsedTimer gen;
-        gen.start();
         DemoClinic::Options opt;
         opt.patients = n;
         opt.activity = false;
         DemoClinic::generate(db, opt);
-        std::fprintf(stderr, "generated %d patients in %.1f s\n", n, gen.elapsed() / 1000.0);
 
-        const Dialect &d = db.dialect();
-        const QString sql = QStringLiteral("SELECT ID, hz_blh, hz_Name, hz_SP, hz_Tel, hz_Moblie FROM Oral_Patient WHERE ")
-            + d.like(QStringLiteral("hz_SP"), QStringLiteral(":t")) + QStringLiteral(" OR ")
-            + d.like(QStringLiteral("hz_Name"), QStringLiteral(":t")) + QStringLiteral(" ORDER BY ID");
+        PatientSearchIndex index(db);
+        QElapsedTimer load;
+        load.start();
+        index.reload();
+        std::fprintf(stderr, "%d patients: index built in %.0f ms, %.1f MB\n", n, load.nsecsElapsed() / 1e6,
+                     index.memoryUsage() / 1048576.0);
+
         for (int len = 1; len <= 6; ++len) {
-            const QStringList texts = typedTexts(db, len, 25, 7u * len + 1);
-            std::vector<double> times;
+            std::vector<double> fast, plain;
             qint64 rows = 0;
-            for (const QString &t : texts) {
-                QElapsedTimer timer;
-                timer.start();
-                QSqlQuery q = db.query(sql, QVariantMap{{QStringLiteral(":t"), Dialect::containsPattern(t)}});
+            const auto ps = probes(db, len, 31, 7u * len + 1);
+            for (const Probe &p : ps) {
+                QElapsedTimer t;
+                t.start();
+                const auto ids = index.search(p.text, p.fields);
+                fast.push_back(t.nsecsElapsed() / 1e6);
+                t.restart();
+                QSqlQuery q = db.query(scanSql(db.dialect(), p.fields),
+                                       QVariantMap{{QStringLiteral(":t"), Dialect::containsPattern(p.text)}});
+                qint64 found = 0;
                 while (q.next())
-                    ++rows;
-                times.push_back(timer.nsecsElapsed() / 1e6);
+                    ++found;
+                plain.push_back(t.nsecsElapsed() / 1e6);
+                if (found != qint64(ids.size()))
+                    std::fprintf(stderr, "MISMATCH for '%s': index %zu, scan %lld\n", qPrintable(p.text), ids.size(), found);
+                rows += found;
             }
-            std::printf("%-9d %-6d %12.2f %8lld\n", n, len, medianMs(times), texts.isEmpty() ? 0LL : rows / texts.size());
+            std::printf("%-9d %-6d %12.3f %12.2f %9lld\n", n, len, median(fast), median(plain), rows / qint64(ps.size()));
         }
     }
     return 0;

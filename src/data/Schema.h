@@ -47,6 +47,8 @@ public:
     static ColumnType typeOf(const QString &table, const QString &column);
 
     static QStringList createStatements(const Dialect &dialect);
+    // The patient change log and its triggers (part of createStatements).
+    static QStringList changeLogStatements(const Dialect &dialect);
     static QString createTableSql(const TableDef &t, const Dialect &dialect);
 
     // Creates a new schema or upgrades an older one, in one transaction;

@@ -1,0 +1,365 @@
+#include "patients/PatientSearchIndex.h"
+#include "data/Database.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+
+const char *const kColumns[] = {"hz_Name", "hz_SP", "hz_Tel", "hz_Moblie", "hz_blh"};
+
+// Keys of one unit are the unit itself; pairs live above 0xFFFF so the two never collide.
+uint64_t unitKey(char16_t a) { return a; }
+uint64_t pairKey(char16_t a, char16_t b) { return (uint64_t(a) << 16 | b) + 0x10000u; }
+
+void orInto(std::vector<uint64_t> &bits, const std::vector<uint32_t> &members)
+{
+    for (uint32_t x : members)
+        bits[x >> 6] |= uint64_t(1) << (x & 63);
+}
+
+} // namespace
+
+bool PatientSearchIndex::Postings::contains(Slot x) const
+{
+    if (dense)
+        return (x >> 6) < bits.size() && (bits[x >> 6] >> (x & 63) & 1);
+    return std::binary_search(list.begin(), list.end(), x);
+}
+
+void PatientSearchIndex::Postings::add(Slot x)
+{
+    if (dense) {
+        if ((x >> 6) >= bits.size())
+            bits.resize((x >> 6) + 1, 0);
+        uint64_t &w = bits[x >> 6];
+        const uint64_t m = uint64_t(1) << (x & 63);
+        count += (w & m) == 0;
+        w |= m;
+        return;
+    }
+    if (list.empty() || list.back() < x) {
+        list.push_back(x);
+        ++count;
+        return;
+    }
+    auto it = std::lower_bound(list.begin(), list.end(), x);
+    if (it == list.end() || *it != x) {
+        list.insert(it, x);
+        ++count;
+    }
+}
+
+void PatientSearchIndex::Postings::remove(Slot x)
+{
+    if (dense) {
+        if ((x >> 6) >= bits.size())
+            return;
+        uint64_t &w = bits[x >> 6];
+        const uint64_t m = uint64_t(1) << (x & 63);
+        count -= (w & m) != 0;
+        w &= ~m;
+        return;
+    }
+    auto it = std::lower_bound(list.begin(), list.end(), x);
+    if (it != list.end() && *it == x) {
+        list.erase(it);
+        --count;
+    }
+}
+
+void PatientSearchIndex::Postings::makeDense(size_t slotCount)
+{
+    if (dense)
+        return;
+    bits.assign((slotCount + 63) / 64, 0);
+    orInto(bits, list);
+    list.clear();
+    list.shrink_to_fit();
+    dense = true;
+}
+
+void PatientSearchIndex::Postings::toList(std::vector<Slot> &out) const
+{
+    out.clear();
+    if (!dense) {
+        out = list;
+        return;
+    }
+    out.reserve(count);
+    for (size_t w = 0; w < bits.size(); ++w)
+        for (uint64_t b = bits[w]; b; b &= b - 1)
+            out.push_back(Slot(w * 64 + size_t(__builtin_ctzll(b))));
+}
+
+PatientSearchIndex::PatientSearchIndex(Database &db) : m_db(db) {}
+
+QString PatientSearchIndex::normalise(const QString &text)
+{
+    QString s = text;
+    for (QChar &c : s)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return s;
+}
+
+size_t PatientSearchIndex::memoryUsage() const
+{
+    size_t bytes = m_ids.capacity() * sizeof(qint64) + m_slotOf.size() * 32;
+    for (const auto &f : m_fields) {
+        bytes += f.text.capacity() * 2 + f.start.capacity() * 4 + f.length.capacity() * 4 + f.present.bytes();
+        bytes += f.grams.bucket_count() * 8;
+        for (const auto &[k, p] : f.grams)
+            bytes += 80 + p.bytes();
+    }
+    return bytes;
+}
+
+std::u16string_view PatientSearchIndex::value(int field, Slot slot) const
+{
+    const FieldData &f = m_fields[field];
+    if (f.length[slot] < 0)
+        return {};
+    return std::u16string_view(f.text).substr(f.start[slot], size_t(f.length[slot]));
+}
+
+void PatientSearchIndex::clearSlot(Slot slot)
+{
+    for (auto &f : m_fields) {
+        if (f.length[slot] < 0)
+            continue;
+        const std::u16string_view v = std::u16string_view(f.text).substr(f.start[slot], size_t(f.length[slot]));
+        for (size_t i = 0; i < v.size(); ++i) {
+            for (uint64_t key : {unitKey(v[i]), i + 1 < v.size() ? pairKey(v[i], v[i + 1]) : uint64_t(-1)}) {
+                if (key == uint64_t(-1))
+                    continue;
+                auto it = f.grams.find(key);
+                if (it != f.grams.end()) {
+                    it->second.remove(slot);
+                    if (it->second.empty())
+                        f.grams.erase(it);
+                }
+            }
+        }
+        f.present.remove(slot);
+        f.length[slot] = -1;
+    }
+}
+
+void PatientSearchIndex::setSlot(Slot slot, const QVariant *values)
+{
+    for (int k = 0; k < kFieldCount; ++k) {
+        FieldData &f = m_fields[k];
+        if (f.start.size() <= slot) {
+            f.start.resize(slot + 1, 0);
+            f.length.resize(slot + 1, -1);
+        }
+        if (!values || values[k].isNull())
+            continue;
+        const QString norm = normalise(values[k].toString());
+        f.start[slot] = uint32_t(f.text.size());
+        f.length[slot] = int32_t(norm.size());
+        f.text.append(reinterpret_cast<const char16_t *>(norm.utf16()), size_t(norm.size()));
+        f.present.add(slot);
+        const char16_t *p = reinterpret_cast<const char16_t *>(norm.utf16());
+        for (qsizetype i = 0; i < norm.size(); ++i) {
+            f.grams[unitKey(p[i])].add(slot);
+            if (i + 1 < norm.size())
+                f.grams[pairKey(p[i], p[i + 1])].add(slot);
+        }
+    }
+}
+
+void PatientSearchIndex::loadAll()
+{
+    for (auto &f : m_fields)
+        f = FieldData{};
+    m_ids.clear();
+    m_slotOf.clear();
+    m_gaps.clear();
+    m_deleted = 0;
+    m_maxId = 0;
+    m_idsSorted = true;
+    // The log position first: a change made while we read is then read again, never missed.
+    m_lastSeq = m_db.scalar(QStringLiteral("SELECT max(seq) FROM patient_change")).toLongLong();
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT ID, hz_Name, hz_SP, hz_Tel, hz_Moblie, hz_blh FROM Oral_Patient ORDER BY ID"));
+    QVariant values[kFieldCount];
+    while (q.next()) {
+        const qint64 id = q.value(0).toLongLong();
+        const Slot slot = Slot(m_ids.size());
+        m_ids.push_back(id);
+        m_slotOf.emplace(id, slot);
+        m_maxId = id;
+        for (int k = 0; k < kFieldCount; ++k)
+            values[k] = q.value(k + 1);
+        setSlot(slot, values);
+    }
+    compact();
+    m_loaded = true;
+}
+
+void PatientSearchIndex::compact()
+{
+    // A bitmap costs one bit per patient, a list 32 bits per entry.
+    const size_t slotCount = m_ids.size();
+    for (auto &f : m_fields) {
+        for (auto &[key, p] : f.grams) {
+            if (size_t(p.count) * 32 > slotCount)
+                p.makeDense(slotCount);
+            else
+                p.list.shrink_to_fit();
+        }
+        if (size_t(f.present.count) * 32 > slotCount)
+            f.present.makeDense(slotCount);
+        f.text.shrink_to_fit();
+    }
+}
+
+void PatientSearchIndex::reload()
+{
+    m_loaded = false;
+    ensureLoaded();
+}
+
+void PatientSearchIndex::ensureLoaded()
+{
+    if (!m_loaded)
+        loadAll();
+}
+
+void PatientSearchIndex::refresh()
+{
+    if (!m_loaded) {
+        loadAll();
+        return;
+    }
+    QString sql = QStringLiteral("SELECT seq, pid FROM patient_change WHERE seq > ?");
+    QVariantList binds{m_lastSeq};
+    if (!m_gaps.isEmpty()) {
+        QStringList marks;
+        for (qint64 g : m_gaps) {
+            marks << QStringLiteral("?");
+            binds << g;
+        }
+        sql += QStringLiteral(" OR seq IN (") + marks.join(u',') + u')';
+    }
+    QSqlQuery q = m_db.query(sql + QStringLiteral(" ORDER BY seq"), binds);
+    std::vector<qint64> changed;
+    while (q.next()) {
+        const qint64 seq = q.value(0).toLongLong();
+        if (!m_gaps.remove(seq)) {
+            // On PostgreSQL a change numbered lower may commit later: remember the holes.
+            for (qint64 s = m_lastSeq + 1; s < seq && m_gaps.size() < 1000; ++s)
+                m_gaps.insert(s);
+            m_lastSeq = std::max(m_lastSeq, seq);
+        }
+        changed.push_back(q.value(1).toLongLong());
+    }
+    if (m_db.dialect().engine() == Engine::SQLite)
+        m_gaps.clear(); // writers are serialised there: numbers commit in order
+    if (!changed.empty())
+        applyChanges(changed);
+}
+
+void PatientSearchIndex::applyChanges(const std::vector<qint64> &idsIn)
+{
+    std::vector<qint64> ids = idsIn;
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.size() > 5000) { // a bulk change: reading everything is quicker
+        loadAll();
+        return;
+    }
+    for (qint64 id : ids) {
+        QSqlQuery q = m_db.query(QStringLiteral("SELECT hz_Name, hz_SP, hz_Tel, hz_Moblie, hz_blh FROM Oral_Patient WHERE ID = ?"),
+                                 {id});
+        const auto found = m_slotOf.find(id);
+        if (found != m_slotOf.end())
+            clearSlot(found->second);
+        if (!q.next()) {
+            if (found != m_slotOf.end()) {
+                m_ids[found->second] = 0;
+                m_slotOf.erase(found);
+                ++m_deleted;
+            }
+            continue;
+        }
+        QVariant values[kFieldCount];
+        for (int k = 0; k < kFieldCount; ++k)
+            values[k] = q.value(k);
+        Slot slot;
+        if (found != m_slotOf.end()) {
+            slot = found->second;
+        } else {
+            slot = Slot(m_ids.size());
+            if (id < m_maxId)
+                m_idsSorted = false;
+            m_maxId = std::max(m_maxId, id);
+            m_ids.push_back(id);
+            m_slotOf.emplace(id, slot);
+        }
+        setSlot(slot, values);
+    }
+}
+
+void PatientSearchIndex::searchField(int field, const std::u16string &needle, std::vector<uint64_t> &out) const
+{
+    const FieldData &f = m_fields[field];
+    auto addAll = [&out](const Postings &p) {
+        if (!p.dense) {
+            orInto(out, p.list);
+            return;
+        }
+        for (size_t w = 0; w < p.bits.size(); ++w)
+            out[w] |= p.bits[w];
+    };
+    if (needle.empty()) {
+        addAll(f.present);
+        return;
+    }
+    if (needle.size() == 1) {
+        auto it = f.grams.find(unitKey(needle[0]));
+        if (it != f.grams.end())
+            addAll(it->second);
+        return;
+    }
+    // A match holds every pair of the needle; two pairs are exact, longer needles are checked.
+    std::vector<const Postings *> pairs;
+    for (size_t i = 0; i + 1 < needle.size(); ++i) {
+        auto it = f.grams.find(pairKey(needle[i], needle[i + 1]));
+        if (it == f.grams.end())
+            return;
+        pairs.push_back(&it->second);
+    }
+    if (needle.size() == 2) {
+        addAll(*pairs.front());
+        return;
+    }
+    std::sort(pairs.begin(), pairs.end(), [](auto *a, auto *b) { return a->count < b->count; });
+    std::vector<Slot> cand;
+    pairs.front()->toList(cand);
+    for (size_t i = 1; i < pairs.size() && cand.size() > 16; ++i)
+        std::erase_if(cand, [&](Slot s) { return !pairs[i]->contains(s); });
+    for (Slot s : cand)
+        if (value(field, s).find(needle) != std::u16string_view::npos)
+            out[s >> 6] |= uint64_t(1) << (s & 63);
+}
+
+std::vector<qint64> PatientSearchIndex::search(const QString &text, Fields fields)
+{
+    refresh();
+    const QString norm = normalise(text);
+    const std::u16string needle(reinterpret_cast<const char16_t *>(norm.utf16()), size_t(norm.size()));
+    // Each field's matches are or-ed into one bitmap; its bits come out in slot order.
+    std::vector<uint64_t> hits((m_ids.size() + 63) / 64, 0);
+    for (int k = 0; k < kFieldCount; ++k)
+        if (fields & Field(1 << k))
+            searchField(k, needle, hits);
+    std::vector<qint64> ids;
+    for (size_t w = 0; w < hits.size(); ++w)
+        for (uint64_t b = hits[w]; b; b &= b - 1)
+            ids.push_back(m_ids[w * 64 + size_t(__builtin_ctzll(b))]);
+    if (!m_idsSorted)
+        std::sort(ids.begin(), ids.end());
+    return ids;
+}

@@ -1,0 +1,38 @@
+#include "shell/Commands.h"
+#include "maintenance/TfmDataBak.h"
+#include "maintenance/TfmYSinfo.h"
+#include "shell/TfmAbout.h"
+#include "shell/TfmMain.h"
+#include "users/TfmUpdatePass.h"
+
+namespace Commands {
+
+namespace {
+
+void showSettingsPanel(AppContext &, QWidget *owner)
+{
+    if (auto *main = qobject_cast<TfmMain *>(owner ? owner->window() : nullptr))
+        main->showSettingsPanel();
+}
+
+CommandTable build()
+{
+    CommandTable t;
+    // Main-menu caption → window. One line per window; captions exactly as in the menu.
+    t.set(QStringLiteral("密码修改"), modal<TfmUpdatePass>());
+    t.set(QStringLiteral("数据备份"), modal<TfmDataBak>());
+    t.set(QStringLiteral("医生信息"), TfmYSinfo::openWindow);
+    t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
+    t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
+    return t;
+}
+
+} // namespace
+
+const CommandTable &standard()
+{
+    static const CommandTable table = build();
+    return table;
+}
+
+} // namespace Commands

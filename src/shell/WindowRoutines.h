@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QSqlQuery;
+class QStandardItemModel;
+class QTreeWidget;
+
+// Places a window in the middle of the screen it is on (or the primary screen).
+void CenterOnScreen(QWidget *w);
+
+// Fixed border, system-menu icon only, centred: the look of the small dialogs.
+void MakeFixedDialog(QWidget *dialog);
+
+// Gives a control the name tests and accessibility tools find it by.
+template <class W>
+W *Named(W *w, const QString &objectName, const QString &caption = QString())
+{
+    w->setObjectName(objectName);
+    w->setAccessibleName(caption.isEmpty() ? objectName : caption);
+    return w;
+}
+
+// Builds a category tree from a query selecting Shop_TypeName, ID and
+// Shop_TypeParentID. Each node shows the name and holds the row's ID in
+// Qt::UserRole. A row whose parent row comes later in the query is attached
+// once its parent is there; a row whose parent does not exist (or would make a
+// loop) stays at the top level, so no row is ever dropped.
+void FillTypeTree(QTreeWidget *tree, QSqlQuery &query);
+void FillTypeTree(QStandardItemModel *model, QSqlQuery &query);
+
+// Finds an open window of class W: a child window of the main window's MDI
+// area, or a top-level window.
+template <class W>
+W *FindOpenForm(QWidget *owner)
+{
+    QWidget *frame = owner ? owner->window() : nullptr;
+    if (frame) {
+        for (QMdiArea *area : frame->findChildren<QMdiArea *>())
+            for (QMdiSubWindow *sub : area->subWindowList())
+                if (W *w = qobject_cast<W *>(sub->widget()))
+                    return w;
+    }
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (W *w = qobject_cast<W *>(top); w && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+namespace WindowRoutinesDetail {
+void bringToFront(QWidget *w);
+void showNew(QWidget *w, QWidget *owner);
+} // namespace WindowRoutinesDetail
+
+// Shows the open window of class W (restored when minimized, brought to the
+// front and focused), or creates one with create(owner). A new window gets the
+// hint text in its "hint" property; unless it is a dialog it becomes a child
+// window of the owner's MDI area when there is one, else a window of its own.
+template <class W>
+W *ShowOrCreateForm(QWidget *owner, const QString &hint, const std::function<W *(QWidget *)> &create)
+{
+    if (W *w = FindOpenForm<W>(owner)) {
+        WindowRoutinesDetail::bringToFront(w);
+        return w;
+    }
+    W *w = create(owner);
+    if (!w)
+        return nullptr;
+    w->setProperty("hint", hint);
+    WindowRoutinesDetail::showNew(w, owner);
+    return w;
+}

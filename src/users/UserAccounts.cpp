@@ -1,0 +1,54 @@
+#include "users/UserAccounts.h"
+#include "data/Database.h"
+#include "users/PasswordHash.h"
+
+#include <QSqlQuery>
+
+namespace UserAccounts {
+
+QStringList userNames(Database &db)
+{
+    QStringList out;
+    QSqlQuery q = db.query(QStringLiteral("SELECT USERNAME, ID FROM USER_INFO ORDER BY ID"));
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+std::optional<User> authenticate(Database &db, const QString &name, const QString &password,
+                                 const QString &initialPassword)
+{
+    if (name.isEmpty() || password.isEmpty())
+        return std::nullopt;
+    struct Row {
+        QString id, name, stored;
+    };
+    QList<Row> rows;
+    {
+        QSqlQuery q = db.query(QStringLiteral("SELECT ID, USERNAME, SPASSWORD FROM USER_INFO WHERE USERNAME = ? ORDER BY ID"),
+                               {name});
+        while (q.next())
+            rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    }
+    for (const Row &r : rows) {
+        const bool ok = r.stored.isEmpty() ? password == initialPassword : PasswordHash::verify(r.stored, password);
+        if (ok)
+            return User{r.id, r.name};
+    }
+    return std::nullopt;
+}
+
+ChangeResult changePassword(Database &db, const QString &userId, const QString &password)
+{
+    const QString stored = PasswordHash::hash(password);
+    if (stored.isEmpty())
+        return ChangeResult::HashFailed;
+    bool ok = false;
+    const qint64 id = userId.toLongLong(&ok);
+    if (!ok)
+        return ChangeResult::NoSuchUser;
+    const int n = db.exec(QStringLiteral("UPDATE USER_INFO SET SPASSWORD = ? WHERE ID = ?"), {stored, id});
+    return n > 0 ? ChangeResult::Changed : ChangeResult::NoSuchUser;
+}
+
+} // namespace UserAccounts

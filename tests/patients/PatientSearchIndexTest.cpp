@@ -1,0 +1,114 @@
+#include "support/TestMain.h"
+#include "support/TestEnv.h"
+
+#include "data/Dialect.h"
+#include "patients/PatientSearchIndex.h"
+#include "shell/DemoClinic.h"
+
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+using F = PatientSearchIndex;
+
+// The plain scan the index must agree with.
+std::vector<qint64> scan(Database &db, const QString &text, F::Fields fields)
+{
+    QStringList conds;
+    const char *cols[] = {"hz_Name", "hz_SP", "hz_Tel", "hz_Moblie", "hz_blh"};
+    for (int k = 0; k < 5; ++k)
+        if (fields & F::Field(1 << k))
+            conds << db.dialect().like(QString::fromLatin1(cols[k]), QStringLiteral(":t"));
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID FROM Oral_Patient WHERE ") + conds.join(QStringLiteral(" OR "))
+                               + QStringLiteral(" ORDER BY ID"),
+                           QVariantMap{{QStringLiteral(":t"), Dialect::containsPattern(text)}});
+    std::vector<qint64> ids;
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    return ids;
+}
+
+qint64 addPatient(Database &db, const QString &name, const QVariant &sp, const QVariant &tel, const QVariant &mobile,
+                  const QVariant &blh)
+{
+    return db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), name},
+                                                         {QStringLiteral("hz_SP"), sp},
+                                                         {QStringLiteral("hz_Tel"), tel},
+                                                         {QStringLiteral("hz_Moblie"), mobile},
+                                                         {QStringLiteral("hz_blh"), blh}});
+}
+
+} // namespace
+
+class PatientSearchIndexTest : public QObject {
+    Q_OBJECT
+private slots:
+    void agreesWithThePlainScanOnRandomTexts()
+    {
+        TestEnv env;
+        DemoClinic::Options o;
+        o.patients = 3000;
+        o.activity = false;
+        DemoClinic::generate(env.db, o);
+        // Awkward values the generator does not make.
+        addPatient(env.db, QStringLiteral("O'Brien"), QStringLiteral("ob"), QVariant(), QStringLiteral("100%"), QStringLiteral("a_b"));
+        addPatient(env.db, QStringLiteral("王A1"), QStringLiteral("WA1"), QString(), QVariant(), QVariant());
+        PatientSearchIndex index(env.db);
+
+        QStringList names;
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT hz_Name, hz_SP, hz_Moblie, hz_blh FROM Oral_Patient"));
+        while (q.next())
+            for (int k = 0; k < 4; ++k)
+                names << q.value(k).toString();
+        QRandomGenerator rng(42);
+        const F::Fields sets[] = {F::Name | F::Initials, F::Initials, F::Name, F::Tel | F::Mobile, F::Mobile, F::RecordNo};
+        for (int i = 0; i < 400; ++i) {
+            QString text;
+            const QString &src = names.at(rng.bounded(int(names.size())));
+            const int len = 1 + rng.bounded(6);
+            if (rng.bounded(5) == 0) {
+                for (int k = 0; k < len; ++k)
+                    text += QStringLiteral("zqZQ0138王李%_'ab").at(rng.bounded(15));
+            } else if (!src.isEmpty()) {
+                const int from = rng.bounded(int(src.size()));
+                text = src.mid(from, len);
+                if (rng.bounded(2))
+                    text = text.toLower();
+            }
+            const F::Fields fields = sets[i % 6];
+            QCOMPARE(index.search(text, fields), scan(env.db, text, fields));
+        }
+        QCOMPARE(index.search(QString(), F::Tel), scan(env.db, QString(), F::Tel)); // NULL never matches
+        QCOMPARE(index.search(QStringLiteral("100%"), F::Mobile).size(), size_t(1));
+        QCOMPARE(index.search(QStringLiteral("a_b"), F::RecordNo).size(), size_t(1));
+    }
+
+    void followsChangesMadeElsewhere()
+    {
+        TestEnv env;
+        PatientSearchIndex index(env.db);
+        const qint64 a = addPatient(env.db, QStringLiteral("张三"), QStringLiteral("ZS"), QVariant(), QStringLiteral("13800001111"), QVariant());
+        QCOMPARE(index.search(QStringLiteral("zs"), F::Initials), std::vector<qint64>{a});
+        // Written by another workstation, straight into the database.
+        const qint64 b = addPatient(env.db, QStringLiteral("赵四"), QStringLiteral("ZS"), QVariant(), QVariant(), QVariant());
+        QCOMPARE(index.search(QStringLiteral("ZS"), F::Initials), (std::vector<qint64>{a, b}));
+        env.db.exec(QStringLiteral("UPDATE Oral_Patient SET hz_Name=?, hz_SP=? WHERE ID=?"), {QStringLiteral("李四"), QStringLiteral("LS"), a});
+        QCOMPARE(index.search(QStringLiteral("zs"), F::Initials), std::vector<qint64>{b});
+        QCOMPARE(index.search(QStringLiteral("李"), F::Name), std::vector<qint64>{a});
+        QCOMPARE(index.search(QStringLiteral("0000"), F::Mobile), std::vector<qint64>{a});
+        env.db.exec(QStringLiteral("DELETE FROM Oral_Patient WHERE ID=?"), {b});
+        QCOMPARE(index.search(QStringLiteral("ZS"), F::Initials), std::vector<qint64>{});
+        QCOMPARE(index.patientCount(), 1);
+        // An aborted save leaves the index as the database is.
+        {
+            Database::Transaction tx(env.db);
+            addPatient(env.db, QStringLiteral("钱五"), QStringLiteral("QW"), QVariant(), QVariant(), QVariant());
+        }
+        QCOMPARE(index.search(QStringLiteral("QW"), F::Initials), std::vector<qint64>{});
+    }
+};
+
+CLINIC_TEST(PatientSearchIndexTest)
+#include "PatientSearchIndexTest.moc"

@@ -1,0 +1,135 @@
+// clinic_screens <outdir> [window names...]
+// Builds windows over a demo clinic in a temporary folder and saves each as
+// <outdir>/<name>.png. Without names it saves every window it knows.
+// To add a window: one entry in screens() below.
+
+#include "support/TestEnv.h"
+
+#include "maintenance/TfmDataBak.h"
+#include "shell/AppLook.h"
+#include "shell/DateFormats.h"
+#include "shell/DemoClinic.h"
+#include "shell/TfmAbout.h"
+#include "shell/TfmMain.h"
+#include "users/TfmLogin.h"
+#include "users/TfmUpdatePass.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTableView>
+#include <QTextStream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Screen {
+    QString name;
+    // Builds the window; it is shown, given a moment to settle, then grabbed.
+    std::function<QWidget *(AppContext &)> make;
+    // Runs after the window is shown (open a panel, pick a row...).
+    std::function<void(QWidget *)> afterShow = {};
+};
+
+const std::vector<Screen> &screens()
+{
+    static const std::vector<Screen> list{
+        {QStringLiteral("login"),
+         [](AppContext &c) {
+             c.login = LoginContext{};
+             return new TfmLogin(c);
+         }},
+        {QStringLiteral("main"),
+         [](AppContext &c) {
+             auto *w = new TfmMain(c);
+             w->resize(1280, 800);
+             return w;
+         }},
+        {QStringLiteral("main-panels"),
+         [](AppContext &c) {
+             auto *w = new TfmMain(c);
+             w->resize(1280, 800);
+             return w;
+         },
+         [](QWidget *w) {
+             auto *main = static_cast<TfmMain *>(w);
+             main->showSettingsPanel();
+             if (auto *grid = main->findChild<QTableView *>(QStringLiteral("yyGrid")); grid && grid->model()->rowCount())
+                 emit grid->doubleClicked(grid->model()->index(0, 0));
+         }},
+        {QStringLiteral("password"), [](AppContext &c) { return new TfmUpdatePass(c); }},
+        {QStringLiteral("backup"), [](AppContext &c) { return new TfmDataBak(c); }},
+        {QStringLiteral("about"), [](AppContext &c) { return new TfmAbout(c); }},
+    };
+    return list;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("rozozirazo"));
+    AppLook::install(app);
+    DateFormats::install();
+    QTextStream err(stderr);
+
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first().startsWith(u'-')) {
+        err << "usage: clinic_screens <outdir> [window names...]\nwindows:";
+        for (const Screen &s : screens())
+            err << ' ' << s.name;
+        err << '\n';
+        return 2;
+    }
+    const QDir out(args.first());
+    QDir().mkpath(out.path());
+    QStringList wanted = args.mid(1);
+    for (const QString &n : wanted)
+        if (std::none_of(screens().begin(), screens().end(), [&](const Screen &s) { return s.name == n; })) {
+            err << "unknown window: " << n << '\n';
+            return 2;
+        }
+
+    TestEnv::Options o;
+    o.forceSqlite = true;
+    TestEnv env(o);
+    DemoClinic::Options demo;
+    demo.patients = 150;
+    demo.today = env.clock.today();
+    DemoClinic::generate(env.db, demo);
+
+    int failures = 0;
+    for (const Screen &s : screens()) {
+        if (!wanted.isEmpty() && !wanted.contains(s.name))
+            continue;
+        env.loginAsAdministrator();
+        std::unique_ptr<QWidget> w(s.make(env.context()));
+        w->show();
+        settle(300);
+        if (s.afterShow) {
+            s.afterShow(w.get());
+            settle(300);
+        }
+        const QString file = out.filePath(s.name + QStringLiteral(".png"));
+        if (w->grab().save(file)) {
+            QTextStream(stdout) << file << '\n';
+        } else {
+            err << "could not write " << file << '\n';
+            ++failures;
+        }
+        w->hide();
+    }
+    return failures ? 1 : 0;
+}
