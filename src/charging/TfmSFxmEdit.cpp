@@ -161,3 +161,5 @@ void TfmSFxmEdit::afterSave()
     pnlHint->hide();
     ctx().prompter.MsgWarn(kSaved);
 }
+
+QWidget *TfmSFxmEdit::firstField() const { return edtName; }

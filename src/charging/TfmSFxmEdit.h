@@ -33,7 +33,7 @@ public:
 protected:
     bool checkBeforePost() override;
     void afterSave() override;
-    QWidget *firstField() const override { return edtName; }
+    QWidget *firstField() const override;
     void afterOpen() override;
     void showEvent(QShowEvent *event) override;
 

@@ -5,6 +5,7 @@
 TfmJGDX::TfmJGDX(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
 {
     setWindowTitle(kTitle);
+    resize(560, 520); // two columns need no more
     setHint(QStringLiteral("Oral_ProcessObject"));
     setListSql(QStringLiteral("select * from Oral_ProcessObject order by ID"));
     setColumns({

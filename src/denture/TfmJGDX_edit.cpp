@@ -45,3 +45,5 @@ bool TfmJGDX_edit::checkBeforePost()
     proposeCode();
     return true;
 }
+
+QWidget *TfmJGDX_edit::firstField() const { return edtName; }

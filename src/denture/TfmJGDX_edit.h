@@ -19,7 +19,7 @@ public:
 
 protected:
     bool checkBeforePost() override;
-    QWidget *firstField() const override { return edtName; }
+    QWidget *firstField() const override;
     void afterOpen() override;
 
 private:

@@ -50,3 +50,5 @@ void TfmSeHaoEdit::afterSave()
 {
     ctx().prompter.MsgWarn(kSaved);
 }
+
+QWidget *TfmSeHaoEdit::firstField() const { return edtName; }

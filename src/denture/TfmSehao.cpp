@@ -5,6 +5,7 @@
 TfmSehao::TfmSehao(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
 {
     setWindowTitle(kTitle);
+    resize(560, 520); // two columns need no more
     setHint(QStringLiteral("Oral_Color"));
     setListSql(QStringLiteral("select * from Oral_Color order by ID"));
     setColumns({

@@ -78,3 +78,5 @@ void TfmYCjg_Edit::afterSave()
 {
     ctx().prompter.MsgWarn(kSaved);
 }
+
+QWidget *TfmYCjg_Edit::firstField() const { return edtName; }

@@ -27,7 +27,6 @@ public:
 
 protected:
     bool checkBeforePost() override;
-    QWidget *firstField() const override { return edtName; }
     void afterOpen() override;
 
 private:
