@@ -6,7 +6,7 @@ TfmSfXmInfo::TfmSfXmInfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(c
 {
     setWindowTitle(kTitle);
     setHint(QStringLiteral("Oral_ChargeItem"));
-    setListSql(QStringLiteral("select * from Oral_ChargeItem"));
+    setListSql(QStringLiteral("select * from Oral_ChargeItem order by ID"));
     setColumns({
         GridColumn(QStringLiteral("Charge_Name"), QStringLiteral("收费项目名称")).count().wide(260),
         GridColumn(QStringLiteral("Charge_Price"), QStringLiteral("单价")).fmt(QStringLiteral("0.00")),
