@@ -1,5 +1,10 @@
 #include "shell/Commands.h"
+#include "charging/TfmSfXmInfo.h"
+#include "denture/TfmJGDX.h"
+#include "denture/TfmSehao.h"
+#include "denture/TfmYCJGInfo.h"
 #include "maintenance/TfmDataBak.h"
+#include "maintenance/TfmUnitInfo.h"
 #include "maintenance/TfmYSinfo.h"
 #include "shell/TfmAbout.h"
 #include "shell/TfmMain.h"
@@ -22,6 +27,11 @@ CommandTable build()
     t.set(QStringLiteral("密码修改"), modal<TfmUpdatePass>());
     t.set(QStringLiteral("数据备份"), modal<TfmDataBak>());
     t.set(QStringLiteral("医生信息"), TfmYSinfo::openWindow);
+    t.set(QStringLiteral("收费项目"), TfmSfXmInfo::openWindow);
+    t.set(QStringLiteral("企业单位信息设置"), TfmUnitInfo::openWindow);
+    t.set(QStringLiteral("义齿加工厂信息"), TfmYCJGInfo::openWindow);
+    t.set(QStringLiteral("加工对象"), TfmJGDX::openWindow);
+    t.set(QStringLiteral("加工色号"), TfmSehao::openWindow);
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
     return t;

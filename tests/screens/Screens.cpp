@@ -4,6 +4,18 @@
 // To add a window: one entry in screens() below.
 
 #include "support/TestEnv.h"
+#include "support/WindowDriver.h"
+
+#include "charging/TfmSFxmEdit.h"
+#include "charging/TfmSfXmInfo.h"
+#include "denture/TfmJGDX.h"
+#include "denture/TfmJGDX_edit.h"
+#include "denture/TfmSeHaoEdit.h"
+#include "denture/TfmSehao.h"
+#include "denture/TfmYCJGInfo.h"
+#include "denture/TfmYCjg_Edit.h"
+#include "maintenance/TfmUnitInfo.h"
+#include "maintenance/TfmUnitInfoEdit.h"
 
 #include "maintenance/TfmDataBak.h"
 #include "shell/AppLook.h"
@@ -17,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QTableView>
 #include <QTextStream>
@@ -25,6 +38,12 @@
 #include <vector>
 
 namespace {
+
+// "Edit-<table>-<first ID>": an editor on the table's first row.
+QString editFirst(AppContext &c, const QString &table)
+{
+    return QStringLiteral("Edit-%1-%2").arg(table, c.db.scalar(QStringLiteral("SELECT min(ID) FROM ") + table).toString());
+}
 
 struct Screen {
     QString name;
@@ -63,6 +82,32 @@ const std::vector<Screen> &screens()
         {QStringLiteral("password"), [](AppContext &c) { return new TfmUpdatePass(c); }},
         {QStringLiteral("backup"), [](AppContext &c) { return new TfmDataBak(c); }},
         {QStringLiteral("about"), [](AppContext &c) { return new TfmAbout(c); }},
+        {QStringLiteral("charge-items"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmSfXmInfo>(c, nullptr); }},
+        {QStringLiteral("charge-item-edit"),
+         [](AppContext &c) -> QWidget * {
+             return TfmDataEdit::CreateWithMode<TfmSFxmEdit>(c, nullptr, QStringLiteral("Add-Oral_ChargeItem-none"));
+         },
+         [](QWidget *w) { WindowDriver::typeText(static_cast<TfmSFxmEdit *>(w)->edtName, QStringLiteral("冠")); }},
+        {QStringLiteral("clinic"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmUnitInfo>(c, nullptr); }},
+        {QStringLiteral("clinic-edit"),
+         [](AppContext &c) -> QWidget * { return TfmDataEdit::CreateWithMode<TfmUnitInfoEdit>(c, nullptr, editFirst(c, QStringLiteral("COMPANY"))); }},
+        {QStringLiteral("laboratories"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmYCJGInfo>(c, nullptr); }},
+        {QStringLiteral("laboratory-edit"),
+         [](AppContext &c) -> QWidget * {
+             return TfmDataEdit::CreateWithMode<TfmYCjg_Edit>(c, nullptr, editFirst(c, QStringLiteral("Oral_ProcessUnit")));
+         }},
+        {QStringLiteral("objects"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmJGDX>(c, nullptr); }},
+        {QStringLiteral("object-edit"),
+         [](AppContext &c) -> QWidget * {
+             return TfmDataEdit::CreateWithMode<TfmJGDX_edit>(c, nullptr, editFirst(c, QStringLiteral("Oral_ProcessObject")));
+         }},
+        {QStringLiteral("shades"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmSehao>(c, nullptr); }},
+        {QStringLiteral("shade-edit"),
+         [](AppContext &c) -> QWidget * { return TfmDataEdit::CreateWithMode<TfmSeHaoEdit>(c, nullptr, editFirst(c, QStringLiteral("Oral_Color"))); }},
+        {QStringLiteral("shade-picker"),
+         [](AppContext &c) -> QWidget * {
+             return TfmBaseChildBrowse::CreateForPick<TfmSehao>(c, nullptr, QStringLiteral("color_sp-") + editFirst(c, QStringLiteral("Oral_Color")).section(u'-', 2));
+         }},
     };
     return list;
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class Database;
+
+// Rules of the clinic's own record (COMPANY): its first row gives every new
+// record its company and the main window its caption.
+namespace CompanyRules {
+
+// The installation's placeholder name, blanks around it ignored.
+bool isPlaceholder(const QString &name);
+// The last row stays: no window can add one, and without it the program would
+// run nameless with company 0.
+bool canDelete(Database &db);
+
+} // namespace CompanyRules

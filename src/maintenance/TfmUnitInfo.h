@@ -1,0 +1,24 @@
+#pragma once
+
+#include "framework/TfmBaseChildBrowse.h"
+
+// The clinic's own record ("企业单位信息设置"): shown and changed here, never added.
+class TfmUnitInfo : public TfmBaseChildBrowse {
+    Q_OBJECT
+public:
+    TfmUnitInfo(AppContext &ctx, QWidget *owner);
+
+    static inline const QString kTitle = QStringLiteral("企业单位信息设置");
+    static inline const QString kNoRecord = QStringLiteral("目前没有记录,请添加新记录!");
+    static inline const QString kLastRow = QStringLiteral("企业单位信息至少要保留一条,不能删除!");
+
+    static void openWindow(AppContext &ctx, QWidget *owner);
+
+protected:
+    void editRecord() override;
+    void openRecord() override;
+
+private:
+    void runEditor(const QString &mode);
+    void deleteRow();
+};
