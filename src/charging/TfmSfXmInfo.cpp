@@ -4,6 +4,7 @@
 
 TfmSfXmInfo::TfmSfXmInfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
 {
+    setRecordEditor<TfmSFxmEdit>(kNoRecord);
     setWindowTitle(kTitle);
     setHint(QStringLiteral("Oral_ChargeItem"));
     setListSql(QStringLiteral("select * from Oral_ChargeItem order by ID"));
@@ -21,41 +22,3 @@ void TfmSfXmInfo::openWindow(AppContext &ctx, QWidget *owner)
     TfmBase::openModal<TfmSfXmInfo>(ctx, owner);
 }
 
-void TfmSfXmInfo::runEditor(const QString &mode)
-{
-    auto *editor = TfmDataEdit::CreateWithMode<TfmSFxmEdit>(ctx(), this, mode);
-    if (!editor)
-        return;
-    editor->exec();
-    const qint64 id = editor->ADOQueryMaster->currentId();
-    delete editor;
-    reopenList();
-    // The item just added or changed stays current.
-    if (id >= 0)
-        ADOQueryMaster->locate(QStringLiteral("ID"), id);
-}
-
-void TfmSfXmInfo::addRecord()
-{
-    runEditor(QStringLiteral("Add-Oral_ChargeItem-none"));
-}
-
-void TfmSfXmInfo::editRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Edit-Oral_ChargeItem-") + QString::number(id));
-}
-
-void TfmSfXmInfo::openRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Browse-Oral_ChargeItem-") + QString::number(id));
-}

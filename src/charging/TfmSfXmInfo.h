@@ -14,11 +14,4 @@ public:
     // The menu command "收费项目": the list, modally.
     static void openWindow(AppContext &ctx, QWidget *owner);
 
-protected:
-    void addRecord() override;
-    void editRecord() override;
-    void openRecord() override;
-
-private:
-    void runEditor(const QString &mode);
 };

@@ -4,6 +4,7 @@
 
 TfmJGDX::TfmJGDX(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
 {
+    setRecordEditor<TfmJGDX_edit>(kNoRecord);
     setWindowTitle(kTitle);
     resize(560, 520); // two columns need no more
     setHint(QStringLiteral("Oral_ProcessObject"));
@@ -26,40 +27,3 @@ std::optional<PickedRow> TfmJGDX::pickObject(AppContext &ctx, QWidget *owner, co
     return pick<TfmJGDX>(ctx, owner, QStringLiteral("obj_sp-") + currentId.toString());
 }
 
-void TfmJGDX::runEditor(const QString &mode)
-{
-    auto *editor = TfmDataEdit::CreateWithMode<TfmJGDX_edit>(ctx(), this, mode);
-    if (!editor)
-        return;
-    editor->exec();
-    const qint64 id = editor->ADOQueryMaster->currentId();
-    delete editor;
-    reopenList();
-    if (id >= 0)
-        ADOQueryMaster->locate(QStringLiteral("ID"), id);
-}
-
-void TfmJGDX::addRecord()
-{
-    runEditor(QStringLiteral("Add-Oral_ProcessObject-none"));
-}
-
-void TfmJGDX::editRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Edit-Oral_ProcessObject-") + QString::number(id));
-}
-
-void TfmJGDX::openRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Browse-Oral_ProcessObject-") + QString::number(id));
-}

@@ -4,6 +4,7 @@
 
 TfmSehao::TfmSehao(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
 {
+    setRecordEditor<TfmSeHaoEdit>(kNoRecord);
     setWindowTitle(kTitle);
     resize(560, 520); // two columns need no more
     setHint(QStringLiteral("Oral_Color"));
@@ -26,40 +27,3 @@ std::optional<PickedRow> TfmSehao::pickShade(AppContext &ctx, QWidget *owner, co
     return pick<TfmSehao>(ctx, owner, QStringLiteral("color_sp-") + currentId.toString());
 }
 
-void TfmSehao::runEditor(const QString &mode)
-{
-    auto *editor = TfmDataEdit::CreateWithMode<TfmSeHaoEdit>(ctx(), this, mode);
-    if (!editor)
-        return;
-    editor->exec();
-    const qint64 id = editor->ADOQueryMaster->currentId();
-    delete editor;
-    reopenList();
-    if (id >= 0)
-        ADOQueryMaster->locate(QStringLiteral("ID"), id);
-}
-
-void TfmSehao::addRecord()
-{
-    runEditor(QStringLiteral("Add-Oral_Color-none"));
-}
-
-void TfmSehao::editRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Edit-Oral_Color-") + QString::number(id));
-}
-
-void TfmSehao::openRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Browse-Oral_Color-") + QString::number(id));
-}

@@ -17,11 +17,4 @@ public:
     // row, nothing when closed without choosing.
     static std::optional<PickedRow> pickShade(AppContext &ctx, QWidget *owner, const QVariant &currentId = {});
 
-protected:
-    void addRecord() override;
-    void editRecord() override;
-    void openRecord() override;
-
-private:
-    void runEditor(const QString &mode);
 };

@@ -4,6 +4,7 @@
 
 TfmYCJGInfo::TfmYCJGInfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
 {
+    setRecordEditor<TfmYCjg_Edit>(kNoRecord);
     setWindowTitle(kTitle);
     setHint(QStringLiteral("Oral_ProcessUnit"));
     setListSql(QStringLiteral("select * from Oral_ProcessUnit order by ID"));
@@ -30,41 +31,3 @@ std::optional<PickedRow> TfmYCJGInfo::pickLaboratory(AppContext &ctx, QWidget *o
     return pick<TfmYCJGInfo>(ctx, owner, QStringLiteral("Uint_sp-") + currentId.toString());
 }
 
-void TfmYCJGInfo::runEditor(const QString &mode)
-{
-    auto *editor = TfmDataEdit::CreateWithMode<TfmYCjg_Edit>(ctx(), this, mode);
-    if (!editor)
-        return;
-    editor->exec();
-    const qint64 id = editor->ADOQueryMaster->currentId();
-    delete editor;
-    // Reopened like the other catalogues, so a laboratory just added is listed at once.
-    reopenList();
-    if (id >= 0)
-        ADOQueryMaster->locate(QStringLiteral("ID"), id);
-}
-
-void TfmYCJGInfo::addRecord()
-{
-    runEditor(QStringLiteral("Add-Oral_ProcessUnit-none"));
-}
-
-void TfmYCJGInfo::editRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Edit-Oral_ProcessUnit-") + QString::number(id));
-}
-
-void TfmYCJGInfo::openRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Browse-Oral_ProcessUnit-") + QString::number(id));
-}

@@ -527,3 +527,36 @@ bool TfmBaseChildBrowse::eventFilter(QObject *watched, QEvent *event)
         return true;
     return TfmBaseChild::eventFilter(watched, event);
 }
+
+void TfmBaseChildBrowse::addRecord()
+{
+    if (m_makeEditor)
+        runRecordEditor(QStringLiteral("Add-") + m_hint + QStringLiteral("-none"));
+}
+
+void TfmBaseChildBrowse::editCurrentRow(const QString &mode)
+{
+    if (!m_makeEditor)
+        return;
+    const qint64 id = ADOQueryMaster->currentId();
+    if (id < 0) {
+        if (!m_noRecord.isEmpty())
+            ctx().prompter.MsgWarn(m_noRecord);
+        return;
+    }
+    runRecordEditor(mode + u'-' + m_hint + u'-' + QString::number(id));
+}
+
+void TfmBaseChildBrowse::runRecordEditor(const QString &mode)
+{
+    TfmDataEdit *editor = m_makeEditor ? m_makeEditor(mode) : nullptr;
+    if (!editor)
+        return;
+    editor->exec();
+    const qint64 id = editor->ADOQueryMaster->currentId();
+    delete editor;
+    reopenList();
+    // The row just added or changed stays current.
+    if (id >= 0)
+        ADOQueryMaster->locate(QStringLiteral("ID"), id);
+}

@@ -7,6 +7,7 @@
 #include "framework/PrintPanel.h"
 #include "framework/RecordSet.h"
 #include "framework/TfmBaseChild.h"
+#include "framework/TfmDataEdit.h"
 
 #include <QVariantMap>
 #include <optional>
@@ -136,10 +137,27 @@ protected:
     // store's message and keeps the rows shown before.
     bool reopenWith(const QString &sql, const QVariantList &values, const QString &errorPrefix);
 
-    // Hooks of the derived windows.
-    virtual void addRecord() {}
-    virtual void editRecord() {}
-    virtual void openRecord() {}
+    // The list's rows are edited in Editor, a TfmDataEdit window over the hint()
+    // table: 增加 opens it in Add mode, 修改 in Edit mode and a double-click in
+    // Browse mode on the current row (noRecord is said when there is none);
+    // afterwards the list is reopened on the row the editor ended on.
+    template <class Editor>
+    void setRecordEditor(const QString &noRecord)
+    {
+        m_noRecord = noRecord;
+        m_makeEditor = [this](const QString &mode) -> TfmDataEdit * {
+            return TfmDataEdit::CreateWithMode<Editor>(ctx(), this, mode);
+        };
+    }
+    // Runs the record editor with a mode text ("Add-Oral_Medical-none").
+    void runRecordEditor(const QString &mode);
+    // Runs it in Edit or Browse mode on the current row.
+    void editCurrentRow(const QString &mode);
+
+    // Hooks of the derived windows; by default they use the record editor.
+    virtual void addRecord();
+    virtual void editRecord() { editCurrentRow(QStringLiteral("Edit")); }
+    virtual void openRecord() { editCurrentRow(QStringLiteral("Browse")); }
     // "全部显示 &A": the list statement again, unfiltered.
     virtual void ShowAll();
     // Whether typed letters go to the search echo; pickers always, others when they say so.
@@ -162,6 +180,8 @@ private:
     bool gridKey(QKeyEvent *e);
 
     QString m_hint;
+    QString m_noRecord;
+    std::function<TfmDataEdit *(const QString &mode)> m_makeEditor;
     QString m_pickParam;
     QString m_initialSql;
     QVariantList m_initialValues;

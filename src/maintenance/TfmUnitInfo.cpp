@@ -7,6 +7,7 @@
 
 TfmUnitInfo::TfmUnitInfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
 {
+    setRecordEditor<TfmUnitInfoEdit>(kNoRecord);
     setWindowTitle(kTitle);
     setHint(QStringLiteral("COMPANY"));
     setListSql(QStringLiteral("select * from COMPANY order by ID"));
@@ -29,34 +30,6 @@ TfmUnitInfo::TfmUnitInfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(c
 void TfmUnitInfo::openWindow(AppContext &ctx, QWidget *owner)
 {
     TfmBase::openModal<TfmUnitInfo>(ctx, owner);
-}
-
-void TfmUnitInfo::runEditor(const QString &mode)
-{
-    auto *editor = TfmDataEdit::CreateWithMode<TfmUnitInfoEdit>(ctx(), this, mode);
-    if (!editor)
-        return;
-    editor->exec();
-    delete editor;
-    reopenList();
-}
-
-void TfmUnitInfo::editRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Edit-COMPANY-") + QString::number(id));
-}
-
-void TfmUnitInfo::openRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0)
-        return;
-    runEditor(QStringLiteral("Browse-COMPANY-") + QString::number(id));
 }
 
 void TfmUnitInfo::deleteRow()

@@ -15,10 +15,8 @@ public:
     static void openWindow(AppContext &ctx, QWidget *owner);
 
 protected:
-    void editRecord() override;
-    void openRecord() override;
+    void addRecord() override {} // the clinic record is never added
 
 private:
-    void runEditor(const QString &mode);
     void deleteRow();
 };

@@ -4,6 +4,7 @@
 
 TfmYSinfo::TfmYSinfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
 {
+    setRecordEditor<TfmYsinfo_Edit>(kNoRecord);
     setWindowTitle(kTitle);
     setHint(QStringLiteral("Oral_Medical"));
     setListSql(kSelect);
@@ -32,45 +33,6 @@ void TfmYSinfo::openWindow(AppContext &ctx, QWidget *owner)
 std::optional<PickedRow> TfmYSinfo::pickDoctor(AppContext &ctx, QWidget *owner, const QString &pickParam)
 {
     return pick<TfmYSinfo>(ctx, owner, pickParam);
-}
-
-void TfmYSinfo::runEditor(const QString &mode)
-{
-    TfmYsinfo_Edit *editor = TfmDataEdit::CreateWithMode<TfmYsinfo_Edit>(ctx(), this, mode);
-    if (!editor)
-        return;
-    editor->exec();
-    const qint64 id = editor->ADOQueryMaster->currentId();
-    delete editor;
-    reopenList();
-    // A doctor just added becomes the current row.
-    if (id >= 0)
-        ADOQueryMaster->locate(QStringLiteral("ID"), id);
-}
-
-void TfmYSinfo::addRecord()
-{
-    runEditor(QStringLiteral("Add-Oral_Medical-none"));
-}
-
-void TfmYSinfo::editRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Edit-Oral_Medical-") + QString::number(id));
-}
-
-void TfmYSinfo::openRecord()
-{
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0) {
-        ctx().prompter.MsgWarn(kNoRecord);
-        return;
-    }
-    runEditor(QStringLiteral("Browse-Oral_Medical-") + QString::number(id));
 }
 
 void TfmYSinfo::searchTyped(const QString &text)

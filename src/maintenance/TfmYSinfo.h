@@ -24,12 +24,6 @@ public:
                                                const QString &pickParam = QStringLiteral("0-0-0"));
 
 protected:
-    void addRecord() override;
-    void editRecord() override;
-    void openRecord() override;
     bool typeToSearch() const override { return true; }
     void searchTyped(const QString &text) override;
-
-private:
-    void runEditor(const QString &mode);
 };
