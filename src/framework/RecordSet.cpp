@@ -270,6 +270,7 @@ void RecordSet::open()
     const State before = m_state;
     emit aboutToReset();
     m_cells.clear();
+    dropRowFilter();
     m_rowCount = 0;
     m_current = -1;
     m_changed.clear();
@@ -313,6 +314,7 @@ void RecordSet::open()
     } catch (...) {
         m_cells.clear();
         m_rowCount = 0;
+        m_loadedCount = 0;
         m_fields.clear();
         m_fieldIndex.clear();
         m_dataCount = 0;
@@ -323,6 +325,7 @@ void RecordSet::open()
         throw;
     }
     m_cells.shrink_to_fit();
+    m_loadedCount = m_rowCount;
     m_current = m_rowCount ? 0 : -1;
     m_state = State::Browse;
     emit reset();
@@ -337,6 +340,7 @@ void RecordSet::close()
         return;
     emit aboutToReset();
     m_cells.clear();
+    dropRowFilter();
     m_rowCount = 0;
     m_current = -1;
     m_changed.clear();
@@ -357,6 +361,53 @@ void RecordSet::refresh()
     open();
     if (id >= 0 && !locate(QStringLiteral("ID"), id) && row >= 0)
         setCurrentRow(qMin(row, m_rowCount - 1));
+}
+
+void RecordSet::dropRowFilter()
+{
+    m_filtered = false;
+    m_shown.clear();
+    m_shown.shrink_to_fit();
+    m_loadedCount = 0;
+}
+
+bool RecordSet::setRowFilter(std::vector<int> rows)
+{
+    if (m_state != State::Browse)
+        return false;
+    std::erase_if(rows, [this](int r) { return r < 0 || r >= m_loadedCount; });
+    emit aboutToReset();
+    m_shown = std::move(rows);
+    m_filtered = true;
+    m_rowCount = int(m_shown.size());
+    m_current = m_rowCount ? 0 : -1;
+    emit reset();
+    emit currentRowChanged(m_current);
+    return true;
+}
+
+bool RecordSet::clearRowFilter()
+{
+    if (m_state != State::Browse)
+        return false;
+    if (!m_filtered)
+        return true;
+    const int loaded = m_loadedCount;
+    emit aboutToReset();
+    m_filtered = false;
+    m_shown.clear();
+    m_rowCount = loaded;
+    m_current = m_rowCount ? 0 : -1;
+    emit reset();
+    emit currentRowChanged(m_current);
+    return true;
+}
+
+QVariant RecordSet::loadedValue(int loadedRow, int field) const
+{
+    if (loadedRow < 0 || loadedRow >= m_loadedCount || field < 0 || field >= m_dataCount)
+        return {};
+    return m_cells[size_t(loadedRow) * size_t(m_dataCount) + size_t(field)];
 }
 
 int RecordSet::fieldIndex(const QString &name) const { return m_fieldIndex.value(key(name), -1); }
@@ -601,6 +652,9 @@ bool RecordSet::append()
     const int row = m_rowCount;
     emit rowsAboutToBeInserted(row, row);
     m_cells.resize(m_cells.size() + size_t(m_dataCount));
+    if (m_filtered)
+        m_shown.push_back(m_loadedCount);
+    ++m_loadedCount;
     ++m_rowCount;
     emit rowsInserted(row, row);
     m_original.clear();
@@ -624,8 +678,8 @@ bool RecordSet::edit()
         return false;
     if (!runChecks(m_beforeEdit))
         return false;
-    m_original.assign(m_cells.begin() + qsizetype(m_current) * m_dataCount,
-                      m_cells.begin() + qsizetype(m_current + 1) * m_dataCount);
+    const qsizetype stored = storeRow(m_current);
+    m_original.assign(m_cells.begin() + stored * m_dataCount, m_cells.begin() + (stored + 1) * m_dataCount);
     m_changed.clear();
     m_extra.clear();
     setState(State::Edit);
@@ -689,8 +743,16 @@ bool RecordSet::post()
 void RecordSet::removeRow(int row)
 {
     emit rowsAboutToBeRemoved(row, row);
-    const auto begin = m_cells.begin() + qsizetype(row) * m_dataCount;
+    const int stored = storeRow(row);
+    const auto begin = m_cells.begin() + qsizetype(stored) * m_dataCount;
     m_cells.erase(begin, begin + m_dataCount);
+    if (m_filtered) {
+        m_shown.erase(m_shown.begin() + row);
+        for (int &s : m_shown)
+            if (s > stored)
+                --s;
+    }
+    --m_loadedCount;
     --m_rowCount;
     emit rowsRemoved(row, row);
 }

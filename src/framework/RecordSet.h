@@ -109,6 +109,20 @@ public:
     // ID of the current row, or -1.
     qint64 currentId() const;
 
+    // --- showing part of the rows ------------------------------------------
+    // Shows only some of the rows read, without asking the store again (a search
+    // over a list already in memory): rows are positions among the rows read
+    // (0 .. loadedRowCount() - 1) in the order to show them. Rows, values,
+    // find() and the grids then see only those; the first becomes current.
+    // clearRowFilter() shows every row again; opening the set drops the filter.
+    // Both are refused (false) while a row is being edited.
+    bool setRowFilter(std::vector<int> rows);
+    bool clearRowFilter();
+    bool isFiltered() const { return m_filtered; }
+    int loadedRowCount() const { return m_loadedCount; }
+    // A data field of a row read, whether shown or not.
+    QVariant loadedValue(int loadedRow, int field) const;
+
     // First row whose field equals value (texts: ignoring case; prefix: starts with).
     int find(const QString &field, const QVariant &value, bool prefix = false, int from = 0) const;
     // find() and move there; false when not found.
@@ -163,11 +177,17 @@ private:
         Compute fn;
     };
 
-    QVariant &cell(int row, int field) { return m_cells[size_t(row) * size_t(m_dataCount) + size_t(field)]; }
+    // The position among the rows read of a row shown.
+    int storeRow(int row) const { return m_filtered ? m_shown[size_t(row)] : row; }
+    QVariant &cell(int row, int field)
+    {
+        return m_cells[size_t(storeRow(row)) * size_t(m_dataCount) + size_t(field)];
+    }
     const QVariant &cell(int row, int field) const
     {
-        return m_cells[size_t(row) * size_t(m_dataCount) + size_t(field)];
+        return m_cells[size_t(storeRow(row)) * size_t(m_dataCount) + size_t(field)];
     }
+    void dropRowFilter();
     void buildFields(const QStringList &names, const QList<int> &driverTypes);
     void rebuildDerivedFields();
     void applyDeclarations(FieldDef &f) const;
@@ -198,8 +218,11 @@ private:
     std::vector<FieldDef> m_fields;   // data fields first, then lookups, then computed
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     int m_dataCount = 0;
-    std::vector<QVariant> m_cells;    // rows * data fields, row by row
-    int m_rowCount = 0;
+    std::vector<QVariant> m_cells;    // rows read * data fields, row by row
+    int m_loadedCount = 0;            // rows read (and added)
+    bool m_filtered = false;
+    std::vector<int> m_shown;         // while filtered: the rows read that are shown
+    int m_rowCount = 0;               // rows shown
     int m_current = -1;
     State m_state = State::Inactive;
 

@@ -1,6 +1,9 @@
 #include "shell/Commands.h"
 #include "maintenance/TfmDataBak.h"
 #include "maintenance/TfmYSinfo.h"
+#include "patients/TfmHZ_infoEdit.h"
+#include "patients/TfmHz_Find.h"
+#include "patients/TfmHz_info.h"
 #include "shell/TfmAbout.h"
 #include "shell/TfmMain.h"
 #include "users/TfmUpdatePass.h"
@@ -22,6 +25,9 @@ CommandTable build()
     t.set(QStringLiteral("密码修改"), modal<TfmUpdatePass>());
     t.set(QStringLiteral("数据备份"), modal<TfmDataBak>());
     t.set(QStringLiteral("医生信息"), TfmYSinfo::openWindow);
+    t.set(QStringLiteral("新患者登记"), TfmHZ_infoEdit::openNew);
+    t.set(QStringLiteral("患者信息查询"), TfmHz_Find::openWindow);
+    t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
     return t;
