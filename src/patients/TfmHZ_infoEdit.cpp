@@ -98,7 +98,8 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     edtSp->setAccessibleName(QStringLiteral("首拼"));
     edtSp->setToolTip(QStringLiteral("姓名的拼音首字母"));
     edtSp->setFocusPolicy(Qt::ClickFocus); // not a tab stop, still editable
-    edtSp->setMaximumWidth(90);
+    edtSp->setFixedWidth(64);
+    edtName->setMinimumWidth(100);
     cbSex = new QComboBox(tsBase);
     cbSex->setObjectName(QStringLiteral("cbSex"));
     cbSex->addItems({QStringLiteral("男"), QStringLiteral("女")});

@@ -7,6 +7,7 @@
 #include "patients/RecordNumbers.h"
 
 #include <QHash>
+#include <QLineEdit>
 #include <memory>
 
 class FloatingPanel;
@@ -15,7 +16,6 @@ class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
-class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;

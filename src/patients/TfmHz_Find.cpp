@@ -61,7 +61,7 @@ TfmHz_Find::TfmHz_Find(AppContext &ctx, QWidget *owner) : PatientBrowseBase(ctx,
     pcFind = new QTabWidget(this);
     pcFind->setObjectName(QStringLiteral("pcFind"));
     pcFind->setTabPosition(QTabWidget::West);
-    pcFind->setFixedWidth(250);
+    pcFind->setFixedWidth(300);
 
     // --- 常规查询 ---------------------------------------------------------
     auto *search = new QWidget;
@@ -257,7 +257,15 @@ void TfmHz_Find::groupByColumn(const QString &field)
     cxGridBrowse->groupBy(field);
     cxGridBrowse->expandAll();
     const QSignalBlocker quiet(cbExpand);
+    cxGridBrowse->view()->scrollToTop();
     cbExpand->setChecked(true);
+    // The first patient of the first group becomes current, so the list opens at its top.
+    GroupModel *groups = cxGridBrowse->groupModel();
+    QModelIndex i = groups->index(0, 0);
+    while (i.isValid() && groups->rowKind(i) == GroupModel::RowKind::Group)
+        i = groups->index(0, 0, i);
+    if (i.isValid() && groups->recordRow(i) >= 0)
+        ADOQueryMaster->setCurrentRow(groups->recordRow(i));
 }
 
 bool TfmHz_Find::dateRangeTicked()

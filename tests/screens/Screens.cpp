@@ -6,6 +6,9 @@
 #include "support/TestEnv.h"
 
 #include "maintenance/TfmDataBak.h"
+#include "patients/TfmHZ_infoEdit.h"
+#include "patients/TfmHz_Find.h"
+#include "patients/TfmHz_info.h"
 #include "shell/AppLook.h"
 #include "shell/DateFormats.h"
 #include "shell/DemoClinic.h"
@@ -18,6 +21,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextStream>
 #include <functional>
@@ -63,6 +67,23 @@ const std::vector<Screen> &screens()
         {QStringLiteral("password"), [](AppContext &c) { return new TfmUpdatePass(c); }},
         {QStringLiteral("backup"), [](AppContext &c) { return new TfmDataBak(c); }},
         {QStringLiteral("about"), [](AppContext &c) { return new TfmAbout(c); }},
+        {QStringLiteral("patient-editor"),
+         [](AppContext &c) -> QWidget * {
+             const qint64 id = c.db.scalar(QStringLiteral("SELECT max(ID) FROM Oral_Patient")).toLongLong();
+             return TfmDataEdit::CreateWithMode<TfmHZ_infoEdit>(c, nullptr, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
+         },
+         [](QWidget *w) { static_cast<TfmHZ_infoEdit *>(w)->showPickList(QStringLiteral("Zy")); }},
+        {QStringLiteral("patient-number-settings"),
+         [](AppContext &c) -> QWidget * { return TfmDataEdit::CreateWithMode<TfmHZ_infoEdit>(c, nullptr, TfmHZ_infoEdit::kAddMode); },
+         [](QWidget *w) { static_cast<TfmHZ_infoEdit *>(w)->showNumberSettings(); }},
+        {QStringLiteral("patient-list"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_info>(c, nullptr); }},
+        {QStringLiteral("patient-search-by-doctor"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_Find>(c, nullptr); },
+         [](QWidget *w) {
+             auto *f = static_cast<TfmHz_Find *>(w);
+             f->pcFind->setCurrentIndex(1);
+             f->btnByDoctor->click();
+         }},
     };
     return list;
 }
