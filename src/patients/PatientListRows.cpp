@@ -67,6 +67,16 @@ void PatientListRows::ensureMap()
     }
     if (!m_inIdOrder)
         std::sort(m_rowOfId.begin(), m_rowOfId.end());
+    m_rowAt.clear();
+    if (!m_rowOfId.empty()) {
+        m_firstId = m_rowOfId.front().first;
+        const qint64 span = m_rowOfId.back().first - m_firstId + 1;
+        if (span <= qint64(m_rowOfId.size()) * 4 + 1024) {
+            m_rowAt.assign(size_t(span), -1);
+            for (const auto &[id, row] : m_rowOfId)
+                m_rowAt[size_t(id - m_firstId)] = row;
+        }
+    }
     m_mapStale = false;
 }
 
@@ -82,7 +92,13 @@ void PatientListRows::search(const QString &text, PatientSearchIndex::Fields fie
     std::vector<int> rows;
     rows.reserve(ids.size());
     const auto byId = [](const std::pair<qint64, int> &p, qint64 id) { return p.first < id; };
-    if (ids.size() * 16 < m_rowOfId.size()) {
+    if (!m_rowAt.empty()) {
+        for (qint64 id : ids) {
+            const qint64 at = id - m_firstId;
+            if (at >= 0 && at < qint64(m_rowAt.size()) && m_rowAt[size_t(at)] >= 0)
+                rows.push_back(m_rowAt[size_t(at)]);
+        }
+    } else if (ids.size() * 16 < m_rowOfId.size()) {
         // Few hits: look each up.
         for (qint64 id : ids) {
             const auto it = std::lower_bound(m_rowOfId.begin(), m_rowOfId.end(), id, byId);

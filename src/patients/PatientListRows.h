@@ -65,6 +65,10 @@ private:
     PatientSearchIndex m_index;
     // Rows read, by patient ID (ascending); inIdOrder when row order is ID order.
     std::vector<std::pair<qint64, int>> m_rowOfId;
+    // The same as a table indexed by ID - m_firstId while the IDs lie close
+    // together (as keys handed out one after another do): one step per hit.
+    std::vector<int> m_rowAt;
+    qint64 m_firstId = 0;
     bool m_inIdOrder = true;
     bool m_mapStale = true;
     bool m_filtering = false;

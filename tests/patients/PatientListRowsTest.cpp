@@ -49,8 +49,15 @@ class PatientListRowsTest : public QObject {
     }
 
 private slots:
+    void searchShowsExactlyThePlainScansRows_data()
+    {
+        QTest::addColumn<bool>("farApart");
+        QTest::newRow("keys one after another") << false;
+        QTest::newRow("keys far apart") << true;
+    }
     void searchShowsExactlyThePlainScansRows()
     {
+        QFETCH(bool, farApart);
         TestEnv env;
         QRandomGenerator rng(20240305);
         const QString surnames = QStringLiteral("张王李赵刘陈杨黄周吴");
@@ -75,13 +82,18 @@ private slots:
                 addPatient(env, row);
                 names << name;
             }
+            if (farApart) {
+                env.db.exec(QStringLiteral("INSERT INTO Oral_Patient (ID, hz_Name, hz_SP) VALUES (?, ?, ?)"),
+                            {5000000, QStringLiteral("张伟"), QStringLiteral("ZW")});
+                names << QStringLiteral("张伟");
+            }
             tx.commit();
         }
         RecordSet rs(env.context());
         PatientListRows rows(env.context(), &rs);
         rs.setSql(PatientListRows::allPatientsSql());
         rs.open();
-        QCOMPARE(rs.rowCount(), 400);
+        QCOMPARE(rs.rowCount(), int(names.size()));
 
         const F::Fields choices[] = {F::Name | F::Initials, F::Name, F::Initials, F::Tel | F::Mobile, F::Mobile, F::RecordNo};
         const QString letters = QStringLiteral("zwlqZWLQ0123456789-_'%") + given + surnames;
@@ -106,7 +118,7 @@ private slots:
                 QVERIFY(rs.value(r - 1, QStringLiteral("ID")).toLongLong() < rs.value(r, QStringLiteral("ID")).toLongLong());
         }
         rows.showAll();
-        QCOMPARE(rs.rowCount(), 400);
+        QCOMPARE(rs.rowCount(), int(names.size()));
         QVERIFY(!rs.isFiltered());
     }
 
