@@ -792,7 +792,10 @@ bool TfmHZ_infoEdit::loadPhoto()
         QStringLiteral("选择患者相片"), QStringLiteral("图片文件 (*.jpg *.jpeg *.png *.bmp *.gif);;所有文件 (*)"));
     if (file.isEmpty())
         return false;
-    const int width = qMax(16, edtPhotoSize->text().toInt());
+    // A size left empty or half typed: the usual 200.
+    int width = edtPhotoSize->text().toInt();
+    if (width < 16)
+        width = 200;
     const QString scaled = MakeThumbnail(file, width, ctx().folder.path());
     QFile f(scaled);
     if (scaled.isEmpty() || !f.open(QIODevice::ReadOnly)) {

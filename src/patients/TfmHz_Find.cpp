@@ -179,6 +179,12 @@ TfmHz_Find::TfmHz_Find(AppContext &ctx, QWidget *owner) : PatientBrowseBase(ctx,
         if (on)
             dateRangeTicked(); // unticking leaves the list as it is
     });
+    // Other dates while the range is in force: the list follows them.
+    for (QDateEdit *d : {dtFrom, dtTo})
+        connect(d, &QDateEdit::dateChanged, this, [this] {
+            if (cbDateRange->isChecked())
+                dateRangeTicked();
+        });
     connect(pcFind, &QTabWidget::currentChanged, this, &TfmHz_Find::tabChanged);
     // The find panel closed by its button gives the boxes back.
     connect(rpFind, &FindPanel::closeRequested, this, [this] {

@@ -410,8 +410,12 @@ private slots:
         QCOMPARE(w->dtTo->date(), today);
         w->cbDateRange->setChecked(true);
         QCOMPARE(w->ADOQueryMaster->rowCount(), 2);
+        w->dtFrom->setDate(today.addDays(-45));
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 3);
         w->cbDateRange->setChecked(false);
-        QCOMPARE(w->ADOQueryMaster->rowCount(), 2); // unticking leaves the list
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 3); // unticking leaves the list
+        w->dtFrom->setDate(today.addDays(-100));
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 3);
         // 按初诊日期 first shows every patient.
         w->btnByFirstDate->click();
         QCOMPARE(w->ADOQueryMaster->rowCount(), 8);
