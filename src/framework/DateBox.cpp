@@ -49,3 +49,11 @@ void DateBox::mousePressEvent(QMouseEvent *event)
         calendarWidget()->setSelectedDate(m_today);
     QDateEdit::mousePressEvent(event);
 }
+
+bool DateBox::focusNextPrevChild(bool next)
+{
+    // An empty box has no date parts to step through: Tab leaves it.
+    if (date() == kEmpty)
+        return QAbstractSpinBox::focusNextPrevChild(next);
+    return QDateEdit::focusNextPrevChild(next);
+}

@@ -20,6 +20,12 @@ void PictureBox::setImageData(const QByteArray &bytes)
     showScaled();
 }
 
+void PictureBox::setEmptyText(const QString &text)
+{
+    m_emptyText = text;
+    showScaled();
+}
+
 void PictureBox::changeImageData(const QByteArray &bytes)
 {
     setImageData(bytes);
@@ -49,7 +55,7 @@ void PictureBox::showScaled()
 {
     if (m_image.isNull()) {
         setPixmap(QPixmap());
-        setText(m_bytes.isEmpty() ? kEmptyText : QStringLiteral("(无法显示的图片)"));
+        setText(m_bytes.isEmpty() ? m_emptyText : QStringLiteral("(无法显示的图片)"));
         return;
     }
     const QSize room = contentsRect().size() - QSize(4, 4);

@@ -18,6 +18,8 @@ public:
     QByteArray imageData() const { return m_bytes; }
     QImage image() const { return m_image; }
     bool isEmpty() const { return m_bytes.isEmpty(); }
+    // What the box says while it holds no picture (default kEmptyText).
+    void setEmptyText(const QString &text);
 
     // Changes made by the user's commands: shown and announced.
     void changeImageData(const QByteArray &bytes);
@@ -35,4 +37,5 @@ private:
 
     QByteArray m_bytes;
     QImage m_image;
+    QString m_emptyText = kEmptyText;
 };

@@ -270,6 +270,7 @@ void RecordSet::open()
     const State before = m_state;
     emit aboutToReset();
     m_rows.clear();
+    dropRowFilter();
     m_rowCount = 0;
     m_current = -1;
     m_changed.clear();
@@ -346,6 +347,7 @@ void RecordSet::close()
         return;
     emit aboutToReset();
     m_rows.clear();
+    dropRowFilter();
     m_rowCount = 0;
     m_current = -1;
     m_changed.clear();
@@ -355,6 +357,51 @@ void RecordSet::close()
     emit reset();
     emit stateChanged(m_state);
     emit currentRowChanged(m_current);
+}
+
+void RecordSet::dropRowFilter()
+{
+    m_filtered = false;
+    m_shown.clear();
+    m_shown.shrink_to_fit();
+}
+
+bool RecordSet::setRowFilter(std::vector<int> rows)
+{
+    if (m_state != State::Browse)
+        return false;
+    const int loaded = loadedRowCount();
+    std::erase_if(rows, [loaded](int r) { return r < 0 || r >= loaded; });
+    emit aboutToReset();
+    m_shown = std::move(rows);
+    m_filtered = true;
+    m_rowCount = int(m_shown.size());
+    m_current = m_rowCount ? 0 : -1;
+    emit reset();
+    emit currentRowChanged(m_current);
+    return true;
+}
+
+bool RecordSet::clearRowFilter()
+{
+    if (m_state != State::Browse)
+        return false;
+    if (!m_filtered)
+        return true;
+    emit aboutToReset();
+    dropRowFilter();
+    m_rowCount = loadedRowCount();
+    m_current = m_rowCount ? 0 : -1;
+    emit reset();
+    emit currentRowChanged(m_current);
+    return true;
+}
+
+QVariant RecordSet::loadedValue(int loadedRow, int field) const
+{
+    if (loadedRow < 0 || loadedRow >= loadedRowCount() || field < 0 || field >= m_dataCount)
+        return {};
+    return typedStored(loadedRow, field);
 }
 
 void RecordSet::refresh()
@@ -410,9 +457,9 @@ QVariant RecordSet::value(int row, int f) const
     return c.fn ? c.fn(*this, row) : QVariant();
 }
 
-const QVariant &RecordSet::typedCell(int row, int f) const
+const QVariant &RecordSet::typedStored(int storedRow, int f) const
 {
-    QVariant &c = m_rows[size_t(row)][size_t(f)];
+    QVariant &c = m_rows[size_t(storedRow)][size_t(f)];
     if (c.typeId() == QMetaType::QString && m_fields[size_t(f)].type == ColumnType::DateTime)
         c = convert(c, ColumnType::DateTime);
     return c;
@@ -618,6 +665,8 @@ bool RecordSet::append()
         return false;
     const int row = m_rowCount;
     emit rowsAboutToBeInserted(row, row);
+    if (m_filtered)
+        m_shown.push_back(loadedRowCount());
     m_rows.push_back(newRow());
     ++m_rowCount;
     emit rowsInserted(row, row);
@@ -708,7 +757,14 @@ bool RecordSet::post()
 void RecordSet::removeRow(int row)
 {
     emit rowsAboutToBeRemoved(row, row);
-    m_rows.erase(m_rows.begin() + row);
+    const int stored = storeRow(row);
+    m_rows.erase(m_rows.begin() + stored);
+    if (m_filtered) {
+        m_shown.erase(m_shown.begin() + row);
+        for (int &s : m_shown)
+            if (s > stored)
+                --s;
+    }
     --m_rowCount;
     emit rowsRemoved(row, row);
 }

@@ -110,6 +110,20 @@ public:
     // ID of the current row, or -1.
     qint64 currentId() const;
 
+    // --- showing part of the rows ------------------------------------------
+    // Shows only some of the rows read, without asking the store again (a search
+    // over a list already in memory): rows are positions among the rows read
+    // (0 .. loadedRowCount() - 1) in the order to show them. Rows, values,
+    // find() and the grids then see only those; the first becomes current.
+    // clearRowFilter() shows every row again; opening the set drops the filter.
+    // Both are refused (false) while a row is being edited.
+    bool setRowFilter(std::vector<int> rows);
+    bool clearRowFilter();
+    bool isFiltered() const { return m_filtered; }
+    int loadedRowCount() const { return int(m_rows.size()); }
+    // A data field of a row read, whether shown or not.
+    QVariant loadedValue(int loadedRow, int field) const;
+
     // First row whose field equals value (texts: ignoring case; prefix: starts with).
     int find(const QString &field, const QVariant &value, bool prefix = false, int from = 0) const;
     // find() and move there; false when not found.
@@ -164,10 +178,14 @@ private:
         Compute fn;
     };
 
-    QVariant &cell(int row, int field) { return m_rows[size_t(row)][size_t(field)]; }
+    // The position among the rows read of a row shown.
+    int storeRow(int row) const { return m_filtered ? m_shown[size_t(row)] : row; }
+    QVariant &cell(int row, int field) { return m_rows[size_t(storeRow(row))][size_t(field)]; }
     // The typed value of a stored cell; date/times read as text are converted on
     // first use (most never are: only the rows shown or sorted need them).
-    const QVariant &typedCell(int row, int field) const;
+    const QVariant &typedCell(int row, int field) const { return typedStored(storeRow(row), field); }
+    const QVariant &typedStored(int storedRow, int field) const;
+    void dropRowFilter();
     std::unique_ptr<QVariant[]> newRow() const { return std::make_unique<QVariant[]>(size_t(qMax(1, m_dataCount))); }
     void buildFields(const QStringList &names, const QList<int> &driverTypes);
     void rebuildDerivedFields();
@@ -201,7 +219,9 @@ private:
     int m_dataCount = 0;
     // One array of data fields per row; rows come and go without moving the others.
     mutable std::vector<std::unique_ptr<QVariant[]>> m_rows;
-    int m_rowCount = 0;
+    bool m_filtered = false;
+    std::vector<int> m_shown;         // while filtered: the rows read that are shown
+    int m_rowCount = 0;               // rows shown
     int m_current = -1;
     State m_state = State::Inactive;
 

@@ -6,6 +6,9 @@
 #include "maintenance/TfmDataBak.h"
 #include "maintenance/TfmUnitInfo.h"
 #include "maintenance/TfmYSinfo.h"
+#include "patients/TfmHZ_infoEdit.h"
+#include "patients/TfmHz_Find.h"
+#include "patients/TfmHz_info.h"
 #include "shell/TfmAbout.h"
 #include "shell/TfmMain.h"
 #include "users/TfmUpdatePass.h"
@@ -32,6 +35,9 @@ CommandTable build()
     t.set(QStringLiteral("义齿加工厂信息"), TfmYCJGInfo::openWindow);
     t.set(QStringLiteral("加工对象"), TfmJGDX::openWindow);
     t.set(QStringLiteral("加工色号"), TfmSehao::openWindow);
+    t.set(QStringLiteral("新患者登记"), TfmHZ_infoEdit::openNew);
+    t.set(QStringLiteral("患者信息查询"), TfmHz_Find::openWindow);
+    t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
     return t;

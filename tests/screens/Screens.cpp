@@ -18,6 +18,9 @@
 #include "maintenance/TfmUnitInfoEdit.h"
 
 #include "maintenance/TfmDataBak.h"
+#include "patients/TfmHZ_infoEdit.h"
+#include "patients/TfmHz_Find.h"
+#include "patients/TfmHz_info.h"
 #include "shell/AppLook.h"
 #include "shell/DateFormats.h"
 #include "shell/DemoClinic.h"
@@ -31,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextStream>
 #include <functional>
@@ -107,6 +111,23 @@ const std::vector<Screen> &screens()
         {QStringLiteral("shade-picker"),
          [](AppContext &c) -> QWidget * {
              return TfmBaseChildBrowse::CreateForPick<TfmSehao>(c, nullptr, QStringLiteral("color_sp-") + editFirst(c, QStringLiteral("Oral_Color")).section(u'-', 2));
+         }},
+        {QStringLiteral("patient-editor"),
+         [](AppContext &c) -> QWidget * {
+             const qint64 id = c.db.scalar(QStringLiteral("SELECT max(ID) FROM Oral_Patient")).toLongLong();
+             return TfmDataEdit::CreateWithMode<TfmHZ_infoEdit>(c, nullptr, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
+         },
+         [](QWidget *w) { static_cast<TfmHZ_infoEdit *>(w)->showPickList(QStringLiteral("Zy")); }},
+        {QStringLiteral("patient-number-settings"),
+         [](AppContext &c) -> QWidget * { return TfmDataEdit::CreateWithMode<TfmHZ_infoEdit>(c, nullptr, TfmHZ_infoEdit::kAddMode); },
+         [](QWidget *w) { static_cast<TfmHZ_infoEdit *>(w)->showNumberSettings(); }},
+        {QStringLiteral("patient-list"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_info>(c, nullptr); }},
+        {QStringLiteral("patient-search-by-doctor"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_Find>(c, nullptr); },
+         [](QWidget *w) {
+             auto *f = static_cast<TfmHz_Find *>(w);
+             f->pcFind->setCurrentIndex(1);
+             f->btnByDoctor->click();
          }},
     };
     return list;

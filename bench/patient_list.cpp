@@ -1,0 +1,262 @@
+// Keystroke to grid in the patient windows: a letter typed on the patient list
+// (name and spelling code) or a digit typed in the search window's telephone
+// box, until the narrowed list is laid out and painted. Over generated clinics
+// on SQLite, windowless (offscreen). For comparison, the old way: the list read
+// again with "... WHERE column LIKE '%text%'" for every keystroke.
+//   bench_patient_list [sizes...]      default: 10000 200000
+#include "data/Database.h"
+#include "data/Dialect.h"
+#include "data/InstallRows.h"
+#include "data/Schema.h"
+#include "framework/RecordSet.h"
+#include "patients/PatientListRows.h"
+#include "patients/TfmHz_Find.h"
+#include "patients/TfmHz_info.h"
+#include "shell/AppContext.h"
+#include "shell/DemoClinic.h"
+#include "shell/Startup.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Any message during the run means the measurement is void.
+class CountingPrompter : public Prompter {
+public:
+    int messages = 0;
+    PromptButton MsgWarn(const QString &m, const QString &) override { return note(m); }
+    PromptButton MsgAskOKCancel(const QString &m, const QString &) override { return note(m); }
+    PromptButton MsgAskYesNoCancel(const QString &m, const QString &) override { return note(m); }
+    PromptButton MsgAskYesNo(const QString &m, const QString &) override { return note(m); }
+    void ShowMessage(const QString &m) override { note(m); }
+    void ShowError(const QString &m) override { note(m); }
+    std::optional<QString> InputText(const QString &, const QString &, const QString &) override { return {}; }
+    QString OpenFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString SaveFileName(const QString &, const QString &, const QString &, QString *) override { return {}; }
+    QString ExistingDirectory(const QString &, const QString &) override { return {}; }
+
+private:
+    PromptButton note(const QString &m)
+    {
+        ++messages;
+        std::fprintf(stderr, "message: %s\n", qPrintable(m));
+        return PromptButton::Cancel;
+    }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double rssMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Pieces of stored values, 1 to 6 characters, as a receptionist types them.
+QStringList probes(Database &db, const char *column, int length, int count, unsigned seed)
+{
+    QStringList values;
+    QSqlQuery q = db.query(QStringLiteral("SELECT %1 FROM Oral_Patient WHERE ID % 97 = 0").arg(QString::fromLatin1(column)));
+    while (q.next())
+        if (!q.value(0).isNull())
+            values << q.value(0).toString();
+    QStringList out;
+    unsigned s = seed;
+    while (out.size() < count) {
+        s = s * 1103515245u + 12345u;
+        const QString &src = values.at(int((s >> 10) % unsigned(values.size())));
+        if (src.size() < length) {
+            QString t; // longer than the value: typed on, matching nothing
+            for (int k = 0; k < length; ++k)
+                t += QChar(u'a' + int((s >> (k + 4)) % 26u));
+            out << t;
+            continue;
+        }
+        out << src.mid(int((s >> 3) % unsigned(src.size() - length + 1)), length);
+    }
+    return out;
+}
+
+void typeKey(QWidget *w, QChar c)
+{
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+struct Timing {
+    double rows;  // the key until the grid's models hold the narrowed list
+    double total; // and until it has been laid out and painted
+};
+
+// The last key of text, until the grid has been laid out and painted.
+Timing lastKeyToGrid(QWidget *target, const QString &text, GridView *grid, const std::function<void()> &reset)
+{
+    reset();
+    for (int i = 0; i + 1 < text.size(); ++i)
+        typeKey(target, text.at(i));
+    QApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    typeKey(target, text.back());
+    const double data = t.nsecsElapsed() / 1e6;
+    grid->view()->viewport()->repaint(); // lays out the rows it shows, then paints them
+    grid->repaint();                     // the count under the grid
+    return {data, t.nsecsElapsed() / 1e6};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {10000, 200000};
+
+    std::printf("%-9s %-5s %-10s %12s %12s %12s %9s\n", "patients", "chars", "typed in", "key-rows ms", "+paint ms",
+                "old LIKE ms", "rows");
+    for (int n : sizes) {
+        QTemporaryDir dir;
+        ProgramFolder folder(dir.path());
+        Startup::prepareFolder(folder, QString());
+        Database db;
+        DatabaseOptions o;
+        o.sqlitePath = folder.databaseFile();
+        QString error;
+        if (!db.open(o, &error) || !Schema::ensure(db, &error, [&] { InstallRows::fill(db, QStringLiteral("x")); })) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        DemoClinic::Options opt;
+        opt.patients = n;
+        opt.activity = false;
+        DemoClinic::generate(db, opt);
+
+        Clock clock;
+        CountingPrompter prompter;
+        LoginContext login;
+        login.CurrentUserName = LoginContext::kAdministrator;
+        login.LoggedIn = true;
+        AppContext ctx{db, folder, login, clock, prompter};
+
+        {
+            // The two parts of opening, each on its own.
+            QElapsedTimer part;
+            part.start();
+            RecordSet all(ctx);
+            all.setSql(PatientListRows::allPatientsSql());
+            all.open();
+            const double listMs = part.nsecsElapsed() / 1e6;
+            part.restart();
+            PatientSearchIndex index(db);
+            index.reload();
+            std::fprintf(stderr, "%d patients: rows read in %.0f ms, index built in %.0f ms (%.1f MB)\n", n, listMs,
+                         part.nsecsElapsed() / 1e6, index.memoryUsage() / 1048576.0);
+        }
+        const double rssBefore = rssMb();
+        QElapsedTimer t;
+        t.start();
+        TfmHz_info *list = TfmBase::create<TfmHz_info>(ctx, nullptr);
+        const double openMs = t.nsecsElapsed() / 1e6;
+        if (!list)
+            return 1;
+        list->resize(1200, 800);
+        list->show();
+        QApplication::processEvents();
+        std::fprintf(stderr, "%d patients: list window opened in %.0f ms (rows and index), +%.0f MB\n", n, openMs,
+                     rssMb() - rssBefore);
+        TfmHz_Find *find = TfmBase::create<TfmHz_Find>(ctx, nullptr);
+        find->resize(1200, 800);
+        find->show();
+        QApplication::processEvents();
+        QTreeView *listGrid = list->cxGridBrowse->view();
+
+        for (int len = 1; len <= 6; ++len) {
+            struct Kind {
+                const char *name;
+                const char *column;
+                QWidget *target;
+                GridView *grid;
+                std::function<void()> reset;
+                QString oldSql;
+            };
+            const Dialect &d = db.dialect();
+            const Kind kinds[] = {
+                {"name", "hz_Name", listGrid, list->cxGridBrowse,
+                 [&] {
+                     list->nAll->trigger();
+                     listGrid->setFocus();
+                 },
+                 PatientListRows::kColumns + QStringLiteral(" WHERE ") + d.like(QStringLiteral("hz_SP"), QStringLiteral("?"))
+                     + QStringLiteral(" OR ") + d.like(QStringLiteral("hz_Name"), QStringLiteral("?"))},
+                {"initials", "hz_SP", listGrid, list->cxGridBrowse,
+                 [&] {
+                     list->nAll->trigger();
+                     listGrid->setFocus();
+                 },
+                 PatientListRows::kColumns + QStringLiteral(" WHERE ") + d.like(QStringLiteral("hz_SP"), QStringLiteral("?"))
+                     + QStringLiteral(" OR ") + d.like(QStringLiteral("hz_Name"), QStringLiteral("?"))},
+                {"telephone", "hz_Moblie", find->edtTel, find->cxGridBrowse,
+                 [&] {
+                     const QSignalBlocker quiet(find->edtTel);
+                     find->edtTel->clear();
+                     find->edtTel->setFocus();
+                 },
+                 PatientListRows::kColumns + QStringLiteral(" WHERE ") + d.like(QStringLiteral("hz_Tel"), QStringLiteral("?"))
+                     + QStringLiteral(" OR ") + d.like(QStringLiteral("hz_Moblie"), QStringLiteral("?"))},
+            };
+            for (const Kind &k : kinds) {
+                std::vector<double> fast, painted, old;
+                qint64 rows = 0;
+                const QStringList texts = probes(db, k.column, len, 21, 7u * unsigned(len) + 1);
+                for (int i = 0; i < texts.size(); ++i) {
+                    const Timing tm = lastKeyToGrid(k.target, texts.at(i), k.grid, k.reset);
+                    fast.push_back(tm.rows);
+                    painted.push_back(tm.total);
+                    rows += k.grid->recordSet()->rowCount();
+                    // The old way, on a list of its own: a few probes are enough to see it.
+                    if (i < 5) {
+                        RecordSet plain(ctx);
+                        plain.setSql(k.oldSql, {Dialect::containsPattern(texts.at(i)), Dialect::containsPattern(texts.at(i))});
+                        QElapsedTimer o2;
+                        o2.start();
+                        plain.open();
+                        old.push_back(o2.nsecsElapsed() / 1e6);
+                        if (plain.rowCount() != k.grid->recordSet()->rowCount())
+                            std::fprintf(stderr, "MISMATCH for '%s': window %d, LIKE %d\n", qPrintable(texts.at(i)),
+                                         k.grid->recordSet()->rowCount(), plain.rowCount());
+                    }
+                }
+                std::printf("%-9d %-5d %-10s %12.2f %12.2f %12.1f %9lld\n", n, len, k.name, median(fast), median(painted),
+                            median(old), rows / qint64(texts.size()));
+                std::fflush(stdout);
+            }
+        }
+        delete find;
+        delete list;
+        if (prompter.messages)
+            std::fprintf(stderr, "%d messages were shown: the figures are void\n", prompter.messages);
+    }
+    return 0;
+}

@@ -1,0 +1,434 @@
+#include "support/TestEnv.h"
+#include "support/TestMain.h"
+
+#include "patients/TfmHZ_infoEdit.h"
+#include "patients/TfmHz_Find.h"
+#include "patients/TfmHz_info.h"
+#include "shell/Commands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <set>
+
+namespace {
+
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+template <class W>
+void whenModal(std::function<void(W *)> fn, int tries = 200)
+{
+    QTimer::singleShot(10, [fn, tries] {
+        if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
+            fn(w);
+            return;
+        }
+        if (tries > 0)
+            whenModal<W>(fn, tries - 1);
+    });
+}
+
+bool doubleClickRecord(GridView *grid, int record)
+{
+    QTreeView *view = grid->view();
+    view->doItemsLayout();
+    const QRect r = view->visualRect(grid->groupModel()->indexOfRecord(record));
+    if (!r.isValid())
+        return false;
+    const QPointF at = r.center(), global = view->viewport()->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &press);
+    QApplication::sendEvent(view->viewport(), &release);
+    QApplication::sendEvent(view->viewport(), &dbl);
+    QApplication::sendEvent(view->viewport(), &release);
+    return true;
+}
+
+} // namespace
+
+// The patient list and the patient search.
+class PatientListWindowsTest : public QObject {
+    Q_OBJECT
+
+    static qint64 addPatient(TestEnv &env, const QString &name, const QVariantMap &more = {})
+    {
+        QVariantMap row = more;
+        row.insert(QStringLiteral("hz_Name"), name);
+        return env.db.insertRow(QStringLiteral("Oral_Patient"), row);
+    }
+
+    template <class W>
+    static std::unique_ptr<W> open(TestEnv &env)
+    {
+        auto *w = TfmBase::create<W>(env.context(), nullptr);
+        if (w) {
+            w->setAttribute(Qt::WA_DeleteOnClose, false);
+            w->show();
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w))
+                qWarning("the window did not become active");
+        }
+        return std::unique_ptr<W>(w);
+    }
+
+    static QStringList names(const RecordSet *rs)
+    {
+        QStringList out;
+        for (int r = 0; r < rs->rowCount(); ++r)
+            out << rs->value(r, QStringLiteral("hz_Name")).toString();
+        return out;
+    }
+
+    static std::set<qint64> ids(const RecordSet *rs)
+    {
+        std::set<qint64> out;
+        for (int r = 0; r < rs->rowCount(); ++r)
+            out.insert(rs->value(r, QStringLiteral("ID")).toLongLong());
+        return out;
+    }
+
+    static std::set<qint64> scan(TestEnv &env, const QStringList &columns, const QString &text)
+    {
+        QStringList where;
+        QVariantList values;
+        for (const QString &c : columns) {
+            where << env.db.dialect().like(c, QStringLiteral("?"));
+            values << Dialect::containsPattern(text);
+        }
+        std::set<qint64> out;
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT ID FROM Oral_Patient WHERE ") + where.join(QStringLiteral(" OR ")), values);
+        while (q.next())
+            out.insert(q.value(0).toLongLong());
+        return out;
+    }
+
+    // Four patients for the telephone and name searches.
+    static void smallClinic(TestEnv &env)
+    {
+        addPatient(env, QStringLiteral("周全"), {{QStringLiteral("hz_SP"), QStringLiteral("ZQ")}, {QStringLiteral("hz_blh"), QStringLiteral("202435_1")},
+                                                {QStringLiteral("hz_Tel"), QStringLiteral("0371-66012345")}});
+        addPatient(env, QStringLiteral("小zq"), {{QStringLiteral("hz_SP"), QStringLiteral("X")}, {QStringLiteral("hz_blh"), QStringLiteral("202435_2")},
+                                                {QStringLiteral("hz_Moblie"), QStringLiteral("13866012399")}});
+        addPatient(env, QStringLiteral("王芳"), {{QStringLiteral("hz_SP"), QStringLiteral("WF")}, {QStringLiteral("hz_blh"), QStringLiteral("202436_3")},
+                                                {QStringLiteral("hz_Moblie"), QStringLiteral("13912345678")}});
+        addPatient(env, QStringLiteral("秦琼"), {{QStringLiteral("hz_SP"), QStringLiteral("QQ")}, {QStringLiteral("hz_blh"), QStringLiteral("202436_4")}});
+    }
+
+private slots:
+    void listColumnsAndCommands()
+    {
+        TestEnv env;
+        smallClinic(env);
+        auto w = open<TfmHz_info>(env);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("患者信息"));
+        QCOMPARE(w->hint(), QStringLiteral("Oral_Patient"));
+        QStringList captions;
+        for (int c = 0; c < w->cxGridBrowse->columnCount(); ++c)
+            captions << w->cxGridBrowse->tableModel()->captionOf(c);
+        QCOMPARE(captions, (QStringList{"病历号", "姓名", "性别", "年龄", "生日", "电话", "手机", "医生", "地址", "患者来源",
+                                        "下次回访时间", "会员等级", "会员卡号", "备注", "初诊时间", "学历", "职业", "邮件",
+                                        "身份证", "患者分类", "邮编", "民族", "口腔检查", "简要治疗过程"}));
+        QCOMPARE(w->cxGridBrowse->footerText(0), QStringLiteral("计数: 4"));
+        // The notes and the photo are not read with the list.
+        QVERIFY(!w->ADOQueryMaster->sql().contains(QStringLiteral("hz_Photo"), Qt::CaseInsensitive));
+        QVERIFY(!w->findLabels().contains(QStringLiteral("口腔检查")));
+
+        QStringList menu;
+        for (QAction *a : w->ppMEdit->actions())
+            if (!a->isSeparator())
+                menu << a->text() + (a->isVisible() ? QString() : QStringLiteral("(hidden)"));
+        QCOMPARE(menu.mid(menu.indexOf(QStringLiteral("刷新 &S")) + 1),
+                 (QStringList{"查看添加复诊", "预付充值(hidden)", "简明收费", "明细项目收费"}));
+        QVERIFY(!w->nFuZhen->isEnabled()); // the revisits come with their own feature
+        QCOMPARE(w->pmCharge->actions().size(), 3);
+        QVERIFY(!w->nAdvance->isVisible());
+        QVERIFY(w->btnAddPatient && w->btnChargeMenu);
+
+        // The main menu opens the patient windows.
+        for (const char *c : {"新患者登记", "患者信息查询", "全部患者信息"})
+            QVERIFY2(Commands::standard().has(QString::fromUtf8(c)), c);
+    }
+
+    void typingNarrowsTheList()
+    {
+        TestEnv env;
+        smallClinic(env);
+        auto w = open<TfmHz_info>(env);
+        QTreeView *grid = w->cxGridBrowse->view();
+        grid->setFocus();
+        // "zq": a spelling code holding it and a name holding it.
+        QTest::keyClicks(grid, QStringLiteral("zq"));
+        QVERIFY(w->reLocate->isVisible());
+        QCOMPARE(w->reLocate->text(), QStringLiteral("zq"));
+        QCOMPARE(names(w->ADOQueryMaster), (QStringList{"周全", "小zq"}));
+        QCOMPARE(w->cxGridBrowse->footerText(0), QStringLiteral("计数: 2"));
+        // Backspace hides the box; the list stays as it is.
+        QTest::keyClick(grid, Qt::Key_Backspace);
+        QVERIFY(!w->reLocate->isVisible());
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 2);
+        // A refresh keeps the search.
+        w->nRefresh->trigger();
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 2);
+        typeText(grid, QStringLiteral("秦"));
+        QCOMPARE(names(w->ADOQueryMaster), QStringList{"秦琼"});
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(!w->reLocate->isVisible());
+        QTest::keyClicks(grid, QStringLiteral("'%"));
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 0);
+        QVERIFY(env.prompter.log.isEmpty());
+        w->nAll->trigger();
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 4);
+        QVERIFY(!w->reLocate->isVisible());
+    }
+
+    void pickerHandsThePatientToItsCaller()
+    {
+        TestEnv env;
+        smallClinic(env);
+        const qint64 wang = env.db.scalar(QStringLiteral("SELECT ID FROM Oral_Patient WHERE hz_Name = ?"), {QStringLiteral("王芳")}).toLongLong();
+        qint64 startedOn = -1;
+        bool framed = true;
+        whenModal<TfmHz_info>([&](TfmHz_info *w) {
+            startedOn = w->ADOQueryMaster->currentId();
+            framed = w->pnlBottom->isVisible();
+            QTest::keyClicks(w->cxGridBrowse->view(), QStringLiteral("qq"));
+            if (!doubleClickRecord(w->cxGridBrowse, 0))
+                w->reject();
+        });
+        const std::optional<PickedRow> row = TfmHz_info::pickPatient(env.context(), nullptr, QStringLiteral("hz_sp-%1-0").arg(wang));
+        QCOMPARE(startedOn, wang);
+        QVERIFY(!framed);
+        QVERIFY(row);
+        QCOMPARE(row->value(QStringLiteral("hz_Name")).toString(), QStringLiteral("秦琼"));
+        QCOMPARE(row->value(QStringLiteral("hz_blh")).toString(), QStringLiteral("202436_4"));
+        QVERIFY(row->id() > wang);
+
+        whenModal<TfmHz_info>([](TfmHz_info *w) { w->reject(); });
+        QVERIFY(!TfmHz_info::pickPatient(env.context(), nullptr));
+    }
+
+    void listOpensTheEditorAndShowsWhatWasSaved()
+    {
+        TestEnv env;
+        smallClinic(env);
+        auto w = open<TfmHz_info>(env);
+        QTest::keyClicks(w->cxGridBrowse->view(), QStringLiteral("z"));
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 2);
+        QString mode;
+        whenModal<TfmHZ_infoEdit>([&](TfmHZ_infoEdit *e) {
+            mode = e->ModeParam();
+            e->ADOQueryMaster->setValue(QStringLiteral("hz_Name"), QStringLiteral("赵子龙"));
+            e->saveClicked();
+            e->close();
+        });
+        w->btnAddPatient->click();
+        QCOMPARE(mode, TfmHZ_infoEdit::kAddMode);
+        // Read again: the new patient matches the search in force and is current.
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 3);
+        QCOMPARE(w->ADOQueryMaster->value(QStringLiteral("hz_Name")).toString(), QStringLiteral("赵子龙"));
+
+        bool readOnly = false;
+        whenModal<TfmHZ_infoEdit>([&](TfmHZ_infoEdit *e) {
+            mode = e->ModeParam();
+            readOnly = e->edtName->isReadOnly();
+            e->close();
+        });
+        QVERIFY(doubleClickRecord(w->cxGridBrowse, 0));
+        QVERIFY(mode.startsWith(QStringLiteral("Browse-Oral_Patient-")));
+        QVERIFY(readOnly);
+
+        whenModal<TfmHZ_infoEdit>([&](TfmHZ_infoEdit *e) {
+            mode = e->ModeParam();
+            e->cancelClicked();
+            e->close();
+        });
+        w->nEdit->trigger();
+        QCOMPARE(mode, QStringLiteral("Edit-Oral_Patient-%1").arg(w->ADOQueryMaster->currentId()));
+    }
+
+    void searchBoxes()
+    {
+        TestEnv env;
+        smallClinic(env);
+        auto w = open<TfmHz_Find>(env);
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("患者信息查询"));
+        QCOMPARE(w->pcFind->tabText(0), QStringLiteral("常规查询"));
+        QCOMPARE(w->pcFind->tabText(1), QStringLiteral("高级统计"));
+        QVERIFY(w->cbInstant->isChecked());
+        QCOMPARE(w->cxGridBrowse->tableModel()->captionOf(2), QStringLiteral("首拼"));
+
+        // While typing, the telephone box finds a number in either column.
+        w->edtTel->setFocus();
+        QTest::keyClicks(w->edtTel, QStringLiteral("6601"));
+        QCOMPARE(names(w->ADOQueryMaster), (QStringList{"周全", "小zq"}));
+        // "查询 &A" looks at the mobile numbers only.
+        w->btnQuery->click();
+        QCOMPARE(names(w->ADOQueryMaster), QStringList{"小zq"});
+
+        // Entering another box empties the rest.
+        w->edtBlh->setFocus();
+        QVERIFY(w->edtTel->text().isEmpty());
+        QTest::keyClicks(w->edtBlh, QStringLiteral("436"));
+        QCOMPARE(names(w->ADOQueryMaster), (QStringList{"王芳", "秦琼"}));
+        w->edtSp->setFocus();
+        QVERIFY(w->edtBlh->text().isEmpty());
+        QTest::keyClicks(w->edtSp, QStringLiteral("q"));
+        QCOMPARE(names(w->ADOQueryMaster), (QStringList{"周全", "秦琼"}));
+        w->edtName->setFocus();
+        QTest::keyClicks(w->edtName, QStringLiteral("ZQ"));
+        QCOMPARE(names(w->ADOQueryMaster), QStringList{"小zq"});
+
+        // Without instant search, only "查询 &A" searches; the last box filled counts.
+        w->cbInstant->setChecked(false);
+        w->edtName->clear();
+        typeText(w->edtName, QStringLiteral("王"));
+        QCOMPARE(names(w->ADOQueryMaster), QStringList{"小zq"});
+        w->btnQuery->click();
+        QCOMPARE(names(w->ADOQueryMaster), QStringList{"王芳"});
+        w->edtBlh->setText(QStringLiteral("2024"));
+        w->btnQuery->click();
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 4);
+        // All four empty: every patient.
+        for (QLineEdit *b : {w->edtSp, w->edtName, w->edtTel, w->edtBlh})
+            b->clear();
+        w->edtName->setText(QStringLiteral("秦"));
+        w->btnQuery->click();
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 1);
+        w->edtName->clear();
+        w->btnQuery->click();
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 4);
+        QVERIFY(env.prompter.log.isEmpty());
+
+        // The two-condition find takes over until its panel is closed.
+        w->btnAdvanced->click();
+        QVERIFY(w->rpFind->isVisible());
+        QVERIFY(!w->cbInstant->isEnabled() && !w->btnQuery->isEnabled());
+        w->rpFind->btnClose->click();
+        QVERIFY(!w->rpFind->isVisible());
+        QVERIFY(w->cbInstant->isEnabled() && w->btnQuery->isEnabled());
+    }
+
+    void searchWindowShowsThePlainScansRows()
+    {
+        TestEnv env;
+        QRandomGenerator rng(99);
+        const QString chars = QStringLiteral("张王李赵伟芳强敏zqwl");
+        {
+            Database::Transaction tx(env.db);
+            for (int i = 0; i < 150; ++i) {
+                QString name;
+                for (int k = rng.bounded(2, 4); k > 0; --k)
+                    name += chars.at(rng.bounded(chars.size()));
+                QVariantMap more{{QStringLiteral("hz_SP"), name.right(2).toUpper()},
+                                 {QStringLiteral("hz_blh"), QStringLiteral("2024_%1").arg(i)}};
+                if (i % 3)
+                    more.insert(QStringLiteral("hz_Moblie"), QStringLiteral("13%1").arg(rng.bounded(100000000, 999999999)));
+                if (i % 4 == 0)
+                    more.insert(QStringLiteral("hz_Tel"), QStringLiteral("%1").arg(rng.bounded(1000000, 9999999)));
+                addPatient(env, name, more);
+            }
+            tx.commit();
+        }
+        auto w = open<TfmHz_Find>(env);
+        struct Box {
+            QLineEdit *edit;
+            QStringList columns;
+            QString alphabet;
+        };
+        const Box boxes[] = {{w->edtSp, {"hz_SP"}, QStringLiteral("ZQWLzqwl")},
+                             {w->edtName, {"hz_Name"}, chars},
+                             {w->edtTel, {"hz_Tel", "hz_Moblie"}, QStringLiteral("0123456789")},
+                             {w->edtBlh, {"hz_blh"}, QStringLiteral("2024_1")}};
+        for (int probe = 0; probe < 40; ++probe) {
+            const Box &b = boxes[probe % 4];
+            b.edit->setFocus();
+            b.edit->clear();
+            QString text;
+            for (int k = rng.bounded(1, 4); k > 0; --k)
+                text += b.alphabet.at(rng.bounded(b.alphabet.size()));
+            typeText(b.edit, text);
+            QCOMPARE(ids(w->ADOQueryMaster), scan(env, b.columns, text));
+        }
+    }
+
+    void statisticsGroupTheList()
+    {
+        TestEnv env;
+        const QDate today(2024, 3, 5);
+        const qint64 d1 = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张医生")}});
+        const qint64 d2 = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")}});
+        for (int i = 0; i < 7; ++i)
+            addPatient(env, QStringLiteral("患者%1").arg(i),
+                       {{QStringLiteral("hz_Medical"), i < 4 ? d1 : d2}, {QStringLiteral("hz_firstDate"), today.addDays(-20 * i)},
+                        {QStringLiteral("hz_Culture"), i % 2 ? QStringLiteral("本科") : QStringLiteral("大专")}});
+        addPatient(env, QStringLiteral("无医生"));
+        auto w = open<TfmHz_Find>(env);
+        w->pcFind->setCurrentIndex(1);
+        w->btnByDoctor->click();
+        GroupModel *g = w->cxGridBrowse->groupModel();
+        QVERIFY(w->cxGridBrowse->isGrouped());
+        QCOMPARE(g->rowCount(), 3); // no doctor, and one group per doctor id
+        QStringList groups;
+        for (int r = 0; r < g->rowCount(); ++r)
+            groups << g->groupText(g->index(r, 0));
+        QCOMPARE(groups, (QStringList{QStringLiteral("医生 : (空)  (1条)"), QStringLiteral("医生 : %1  (4条)").arg(d1),
+                                      QStringLiteral("医生 : %1  (3条)").arg(d2)}));
+        // Each group ends in a footer with its count.
+        const QModelIndex second = g->index(1, 0);
+        QCOMPARE(g->rowCount(second), 5);
+        QCOMPARE(g->data(g->index(4, 0, second)).toString(), QStringLiteral("计数: 4"));
+        QVERIFY(w->cxGridBrowse->view()->isExpanded(second));
+        w->cbExpand->setChecked(false);
+        QVERIFY(!w->cxGridBrowse->view()->isExpanded(second));
+        w->cbExpand->setChecked(true);
+        QVERIFY(w->cxGridBrowse->view()->isExpanded(second));
+
+        w->btnByCulture->click();
+        QCOMPARE(g->rowCount(), 3);
+        QCOMPARE(g->groupRecordCount(g->index(1, 0)) + g->groupRecordCount(g->index(2, 0)), 7);
+
+        // Only the first visits of the last thirty days.
+        QCOMPARE(w->dtFrom->date(), today.addDays(-30));
+        QCOMPARE(w->dtTo->date(), today);
+        w->cbDateRange->setChecked(true);
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 2);
+        w->dtFrom->setDate(today.addDays(-45));
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 3);
+        w->cbDateRange->setChecked(false);
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 3); // unticking leaves the list
+        w->dtFrom->setDate(today.addDays(-100));
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 3);
+        // 按初诊日期 first shows every patient.
+        w->btnByFirstDate->click();
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 8);
+        QCOMPARE(g->rowCount(), 8);
+
+        // Back on the first tab there are no groups.
+        w->pcFind->setCurrentIndex(0);
+        QVERIFY(!w->cxGridBrowse->isGrouped());
+        QVERIFY(!g->groupFootersVisible());
+        w->pcFind->setCurrentIndex(1);
+        QVERIFY(g->groupFootersVisible());
+    }
+};
+
+CLINIC_TEST(PatientListWindowsTest)
+#include "PatientListWindowsTest.moc"
