@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/WindowDriver.h"
 
 #include "framework/Report.h"
 #include "report/ReportFixtures.h"
@@ -29,44 +30,9 @@
 #include <QTimer>
 #include <QToolButton>
 
+using namespace WindowDriver;
+
 namespace {
-
-void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
-template <class W>
-void whenModal(std::function<void(W *)> fn, int tries = 200)
-{
-    QTimer::singleShot(10, [fn, tries] {
-        if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
-            fn(w);
-            return;
-        }
-        if (tries > 0)
-            whenModal<W>(fn, tries - 1);
-    });
-}
-
-bool doubleClickRecord(GridView *grid, int record)
-{
-    QTreeView *view = grid->view();
-    view->doItemsLayout();
-    const QRect r = view->visualRect(grid->groupModel()->indexOfRecord(record));
-    if (!r.isValid())
-        return false;
-    const QPointF at = r.center(), global = view->viewport()->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &press);
-    QApplication::sendEvent(view->viewport(), &release);
-    QApplication::sendEvent(view->viewport(), &dbl);
-    QApplication::sendEvent(view->viewport(), &release);
-    return true;
-}
 
 QString picture(TestEnv &env, const QString &name, QSize size, const char *format)
 {
