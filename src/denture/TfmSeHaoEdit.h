@@ -1,11 +1,9 @@
 #pragma once
 
-#include "framework/TfmDataEdit.h"
-
-class QLineEdit;
+#include "denture/NameCodeEdit.h"
 
 // One shade ("加工色号信息") and its spelling code.
-class TfmSeHaoEdit : public TfmDataEdit {
+class TfmSeHaoEdit : public NameCodeEdit {
     Q_OBJECT
 public:
     TfmSeHaoEdit(AppContext &ctx, QWidget *owner);
@@ -15,15 +13,6 @@ public:
     static inline const QString kDuplicate = QStringLiteral("您录入的色号名称已经存在!,请更名或加一个识别符号!");
     static inline const QString kSaved = QStringLiteral("数据已经成功保存!");
 
-    QLineEdit *edtName;
-    QLineEdit *edtSp;
-
 protected:
-    bool checkBeforePost() override;
     void afterSave() override;
-    QWidget *firstField() const override;
-    void afterOpen() override;
-
-private:
-    void proposeCode();
 };
