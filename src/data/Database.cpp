@@ -90,6 +90,7 @@ bool Database::open(const DatabaseOptions &options, QString *error)
 
 void Database::close()
 {
+    m_services.clear();
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);

@@ -8,7 +8,10 @@
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <map>
+#include <memory>
 #include <stdexcept>
+#include <typeindex>
 
 // A statement the store refused. message() is the store's own text, which the
 // windows show as it stands.
@@ -68,6 +71,18 @@ public:
 
     bool tableExists(const QString &table);
 
+    // One T(Database &) per connection, made on first use and dropped when the
+    // connection closes: state that every window over this database shares
+    // (the patient search index).
+    template <class T>
+    T &service()
+    {
+        std::shared_ptr<void> &p = m_services[std::type_index(typeid(T))];
+        if (!p)
+            p = std::make_shared<T>(*this);
+        return *static_cast<T *>(p.get());
+    }
+
     // Normalises a value before binding: dates become date/times at midnight so
     // both engines compare them with stored date/times.
     static QVariant bindValue(const QVariant &v);
@@ -95,4 +110,5 @@ private:
     QString m_name;
     int m_txDepth = 0;
     bool m_txFailed = false; // an inner transaction gave up: the outer one must not commit
+    std::map<std::type_index, std::shared_ptr<void>> m_services;
 };

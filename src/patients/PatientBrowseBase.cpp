@@ -24,8 +24,9 @@ PatientBrowseBase::PatientBrowseBase(AppContext &ctx, QWidget *owner) : TfmBaseC
 void PatientBrowseBase::prepare()
 {
     TfmBaseChildBrowse::prepare();
-    // Built with the list, so that the first letter typed is as quick as the rest.
-    rows->index().reload();
+    // Ready with the list, so that the first letter typed is as quick as the rest;
+    // the index is shared, so only the first patient window of a run builds it.
+    rows->index().refresh();
 }
 
 bool PatientBrowseBase::searchPatients(const QString &text, PatientSearchIndex::Fields fields)

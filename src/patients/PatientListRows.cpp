@@ -18,7 +18,7 @@ constexpr int kNoteLength = 300;
 } // namespace
 
 PatientListRows::PatientListRows(AppContext &ctx, RecordSet *list, QObject *parent)
-    : QObject(parent), m_ctx(ctx), m_list(list), m_index(ctx.db)
+    : QObject(parent), m_ctx(ctx), m_list(list), m_index(ctx.db.service<PatientSearchIndex>())
 {
     m_list->addComputedField(
         kInspection, ColumnType::Memo, [this](const RecordSet &, int row) { return note(row, 0); },

@@ -62,7 +62,7 @@ private:
 
     AppContext &m_ctx;
     RecordSet *m_list;
-    PatientSearchIndex m_index;
+    PatientSearchIndex &m_index; // shared by every patient window of the process
     // Rows read, by patient ID (ascending); inIdOrder when row order is ID order.
     std::vector<std::pair<qint64, int>> m_rowOfId;
     // The same as a table indexed by ID - m_firstId while the IDs lie close
