@@ -122,26 +122,7 @@ TfmDataBase::TfmDataBase(AppContext &ctx, QWidget *owner) : TFormNoarMal(ctx, ow
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmDataBase::updateButtons);
     connect(this, &QWidget::windowTitleChanged, rlDataCaption, &QLabel::setText);
 
-    ADOQueryMaster->addBeforeInsert([this](RecordSet &) {
-        if (CanAppend)
-            return true;
-        this->ctx().prompter.MsgWarn(TfmDataEdit::kNoAppend);
-        return false;
-    });
-    ADOQueryMaster->addBeforeEdit([this](RecordSet &) {
-        if (CanEdit)
-            return true;
-        this->ctx().prompter.MsgWarn(TfmDataEdit::kNoEdit);
-        return false;
-    });
-    ADOQueryMaster->addBeforeDelete([this](RecordSet &rs) {
-        if (!CanDelete) {
-            this->ctx().prompter.MsgWarn(TfmDataEdit::kNoDelete);
-            return false;
-        }
-        return this->ctx().prompter.MsgAskOKCancel(RecordListing(rs, rs.currentRow()), QStringLiteral("删除提醒"))
-            == PromptButton::Ok;
-    });
+    TfmDataEdit::guardWithRights(*this, *ADOQueryMaster);
     ADOQueryMaster->addBeforePost([this](RecordSet &) { return checkBeforePost(); });
     updateButtons();
 }

@@ -90,30 +90,27 @@ TfmDataEdit::TfmDataEdit(AppContext &ctx, QWidget *owner) : TfmBase(ctx, owner)
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmDataEdit::updateButtons);
     connect(ADOQueryMaster, &RecordSet::valueChanged, this, &TfmDataEdit::updateButtons);
 
-    // The rights and the delete listing guard the record itself, so every way to
-    // add, edit or delete (buttons, keys, a derived command) passes them.
-    ADOQueryMaster->addBeforeInsert([this](RecordSet &) {
-        if (CanAppend)
-            return true;
-        this->ctx().prompter.MsgWarn(kNoAppend);
-        return false;
-    });
-    ADOQueryMaster->addBeforeEdit([this](RecordSet &) {
-        if (CanEdit)
-            return true;
-        this->ctx().prompter.MsgWarn(kNoEdit);
-        return false;
-    });
-    ADOQueryMaster->addBeforeDelete([this](RecordSet &rs) {
-        if (!CanDelete) {
-            this->ctx().prompter.MsgWarn(kNoDelete);
-            return false;
-        }
-        return this->ctx().prompter.MsgAskOKCancel(RecordListing(rs, rs.currentRow()), QStringLiteral("删除提醒"))
-            == PromptButton::Ok;
-    });
+    guardWithRights(*this, *ADOQueryMaster);
     ADOQueryMaster->addBeforePost([this](RecordSet &) { return checkBeforePost(); });
     updateButtons();
+}
+
+void TfmDataEdit::guardWithRights(TfmBase &w, RecordSet &rs)
+{
+    // The rights and the delete listing guard the record itself, so every way to
+    // add, edit or delete (buttons, keys, a derived command) passes them.
+    auto refuse = [&w](const QString &message) {
+        w.ctx().prompter.MsgWarn(message);
+        return false;
+    };
+    rs.addBeforeInsert([&w, refuse](RecordSet &) { return w.CanAppend || refuse(kNoAppend); });
+    rs.addBeforeEdit([&w, refuse](RecordSet &) { return w.CanEdit || refuse(kNoEdit); });
+    rs.addBeforeDelete([&w, refuse](RecordSet &r) {
+        if (!w.CanDelete)
+            return refuse(kNoDelete);
+        return w.ctx().prompter.MsgAskOKCancel(RecordListing(r, r.currentRow()), QStringLiteral("删除提醒"))
+            == PromptButton::Ok;
+    });
 }
 
 void TfmDataEdit::setModeParam(const QString &param)

@@ -41,6 +41,10 @@ public:
     static inline const QString kNoDelete = QStringLiteral("您没有删除数据的权限。请与管理员联系!");
     static inline const QString kAskDelete = QStringLiteral("您确认要删除该记录吗?");
 
+    // Refuses adding, editing and deleting rows of rs without the window's rights,
+    // and asks before a delete with the record listing.
+    static void guardWithRights(TfmBase &window, RecordSet &rs);
+
     template <class W>
     static W *CreateWithMode(AppContext &ctx, QWidget *owner, const QString &modeParam)
     {
