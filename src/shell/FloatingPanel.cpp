@@ -1,4 +1,5 @@
 #include "shell/FloatingPanel.h"
+#include "shell/DragMover.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -21,7 +22,15 @@ FloatingPanel::FloatingPanel(const QString &title, QWidget *parent) : QFrame(par
     pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
     m_titleBar->setPalette(pal);
     m_titleBar->setCursor(Qt::SizeAllCursor);
-    m_titleBar->installEventFilter(this);
+    // Keep the title bar within the parent so the panel can always be grabbed again.
+    auto *mover = new DragMover(this, [this](QPoint to) {
+        if (QWidget *p = parentWidget()) {
+            to.setX(qBound(-width() + 40, to.x(), p->width() - 40));
+            to.setY(qBound(0, to.y(), qMax(0, p->height() - m_titleBar->height())));
+        }
+        return to;
+    });
+    mover->addHandle(m_titleBar);
 
     m_title = new QLabel(title, m_titleBar);
     QFont bold = m_title->font();
@@ -79,39 +88,3 @@ void FloatingPanel::popUp(const QRect &area, Qt::Alignment align)
     raise();
 }
 
-bool FloatingPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != m_titleBar)
-        return QFrame::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_grab = e->globalPosition().toPoint() - pos();
-            raise();
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseMove:
-        if (m_dragging) {
-            auto *e = static_cast<QMouseEvent *>(event);
-            QPoint to = e->globalPosition().toPoint() - m_grab;
-            // Keep the title bar within the parent so the panel can always be grabbed again.
-            if (QWidget *p = parentWidget()) {
-                to.setX(qBound(-width() + 40, to.x(), p->width() - 40));
-                to.setY(qBound(0, to.y(), qMax(0, p->height() - m_titleBar->height())));
-            }
-            move(to);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        m_dragging = false;
-        break;
-    default:
-        break;
-    }
-    return QFrame::eventFilter(watched, event);
-}

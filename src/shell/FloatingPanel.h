@@ -22,15 +22,10 @@ public:
     // default the whole parent) as align says.
     void popUp(const QRect &area = QRect(), Qt::Alignment align = Qt::AlignCenter);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QWidget *m_titleBar;
     QLabel *m_title;
     QToolButton *m_close;
     QVBoxLayout *m_body;
-    QPoint m_grab;
-    bool m_dragging = false;
     bool m_placed = false;
 };

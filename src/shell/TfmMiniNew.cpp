@@ -1,4 +1,5 @@
 #include "shell/TfmMiniNew.h"
+#include "shell/DragMover.h"
 #include "shell/AppContext.h"
 #include "shell/IniFile.h"
 #include "shell/Marquee.h"
@@ -45,12 +46,13 @@ TfmMiniNew::TfmMiniNew(AppContext &ctx, QWidget *parent)
     pal.setColor(QPalette::WindowText, pal.color(QPalette::HighlightedText));
     bar->setPalette(pal);
     bar->setCursor(Qt::SizeAllCursor);
-    bar->installEventFilter(this);
+    auto *mover = new DragMover(this);
+    mover->addHandle(bar);
     auto *title = new QLabel(kTitle, bar);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    title->installEventFilter(this);
+    mover->addHandle(title);
     auto *close = Named(new QToolButton(bar), QStringLiteral("btnClose"), QStringLiteral("关闭"));
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     close->setAutoRaise(true);
@@ -159,29 +161,3 @@ void TfmMiniNew::placeOnScreen()
     move(avail.right() + 1 - width() - 15, avail.bottom() + 1 - height() - 30);
 }
 
-bool TfmMiniNew::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() == Qt::LeftButton) {
-            m_dragging = true;
-            m_grab = e->globalPosition().toPoint() - pos();
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseMove:
-        if (m_dragging) {
-            move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() - m_grab);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        m_dragging = false;
-        break;
-    default:
-        break;
-    }
-    return QWidget::eventFilter(watched, event);
-}

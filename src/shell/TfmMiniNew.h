@@ -31,7 +31,6 @@ signals:
     void headlineChanged(const QString &text);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -42,6 +41,4 @@ private:
     QLabel *m_headline;
     QNetworkAccessManager *m_net;
     QNetworkReply *m_reply = nullptr;
-    QPoint m_grab;
-    bool m_dragging = false;
 };

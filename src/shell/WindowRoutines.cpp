@@ -1,5 +1,9 @@
 #include "shell/WindowRoutines.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
 #include <QDialog>
 #include <QHash>
 #include <QLayout>
@@ -28,6 +32,22 @@ void MakeFixedDialog(QWidget *dialog)
                            | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     if (dialog->layout())
         dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void LayOutFixedDialog(QWidget *dialog, QGridLayout *form, std::initializer_list<QWidget *> buttons)
+{
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(10);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QWidget *b : buttons)
+        row->addWidget(b);
+    auto *lay = new QVBoxLayout(dialog);
+    lay->setContentsMargins(24, 20, 24, 16);
+    lay->addLayout(form);
+    lay->addSpacing(8);
+    lay->addLayout(row);
+    MakeFixedDialog(dialog);
 }
 
 namespace {

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <initializer_list>
 
+class QGridLayout;
 class QSqlQuery;
 class QStandardItemModel;
 class QTreeWidget;
@@ -16,6 +18,9 @@ void CenterOnScreen(QWidget *w);
 
 // Fixed border, system-menu icon only, centred: the look of the small dialogs.
 void MakeFixedDialog(QWidget *dialog);
+// Lays out a small dialog: its form above a row of buttons on the right, then
+// makes it fixed (MakeFixedDialog).
+void LayOutFixedDialog(QWidget *dialog, QGridLayout *form, std::initializer_list<QWidget *> buttons);
 
 // Gives a control the name tests and accessibility tools find it by.
 template <class W>

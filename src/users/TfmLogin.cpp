@@ -41,19 +41,7 @@ TfmLogin::TfmLogin(AppContext &ctx, QWidget *owner) : QDialog(owner), m_ctx(ctx)
     grid->addWidget(new QLabel(QStringLiteral("密  码:"), this), 1, 0);
     grid->addWidget(pass, 1, 1);
     grid->addWidget(lbHint, 2, 1);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(10);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(24, 20, 24, 16);
-    lay->addLayout(grid);
-    lay->addSpacing(8);
-    lay->addLayout(buttons);
-
-    MakeFixedDialog(this);
+    LayOutFixedDialog(this, grid, {btnOk, btnCancel});
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
     try {

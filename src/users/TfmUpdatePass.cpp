@@ -40,18 +40,7 @@ TfmUpdatePass::TfmUpdatePass(AppContext &ctx, QWidget *owner) : QDialog(owner), 
     grid->addWidget(ps1, 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("再输入一次:"), this), 2, 0);
     grid->addWidget(ps2, 2, 1);
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(10);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto *lay = new QVBoxLayout(this);
-    lay->setContentsMargins(24, 20, 24, 16);
-    lay->addLayout(grid);
-    lay->addSpacing(8);
-    lay->addLayout(buttons);
-    MakeFixedDialog(this);
+    LayOutFixedDialog(this, grid, {btnOk, btnCancel});
     CenterOnScreen(this);
 }
 
