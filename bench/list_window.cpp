@@ -6,8 +6,8 @@
 #include "data/Schema.h"
 #include "framework/GridExporter.h"
 #include "framework/TfmBaseChildBrowse.h"
-#include "shell/AppContext.h"
-#include "shell/DemoClinic.h"
+#include "common/AppContext.h"
+#include "app/DemoClinic.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

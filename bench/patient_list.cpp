@@ -12,9 +12,9 @@
 #include "patients/PatientListRows.h"
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
-#include "shell/AppContext.h"
-#include "shell/DemoClinic.h"
-#include "shell/Startup.h"
+#include "common/AppContext.h"
+#include "app/DemoClinic.h"
+#include "common/Startup.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

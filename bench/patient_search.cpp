@@ -6,7 +6,7 @@
 #include "data/Dialect.h"
 #include "data/Schema.h"
 #include "patients/PatientSearchIndex.h"
-#include "shell/DemoClinic.h"
+#include "app/DemoClinic.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

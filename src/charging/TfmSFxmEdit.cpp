@@ -1,7 +1,7 @@
 #include "charging/TfmSFxmEdit.h"
 
 #include "framework/GridView.h"
-#include "shell/TextRoutines.h"
+#include "common/TextRoutines.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -1,8 +1,8 @@
 #include "denture/CatalogueNames.h"
 
 #include "framework/RecordSet.h"
-#include "shell/AppContext.h"
-#include "shell/TextRoutines.h"
+#include "common/AppContext.h"
+#include "common/TextRoutines.h"
 
 #include <QLineEdit>
 

@@ -3,7 +3,7 @@
 #include "framework/DateBox.h"
 #include "framework/PictureBox.h"
 #include "framework/RecordSet.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "framework/GridView.h"
 #include "framework/WaitNotice.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QDateTime>
 #include <QFile>

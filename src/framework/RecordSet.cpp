@@ -1,8 +1,8 @@
 #include "framework/RecordSet.h"
 
 #include "data/Database.h"
-#include "shell/AppContext.h"
-#include "shell/TextRoutines.h"
+#include "common/AppContext.h"
+#include "common/TextRoutines.h"
 
 #include <QDateTime>
 #include <QSqlField>

@@ -1,7 +1,7 @@
 #include "framework/Report.h"
 
 #include "framework/ReportEditor.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

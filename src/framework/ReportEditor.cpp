@@ -1,7 +1,7 @@
 #include "framework/ReportEditor.h"
 
 #include "framework/Report.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QDir>
 #include <QFileInfo>

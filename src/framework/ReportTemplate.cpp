@@ -1,7 +1,7 @@
 #include "framework/ReportTemplate.h"
 
-#include "shell/DateFormats.h"
-#include "shell/TextRoutines.h"
+#include "common/DateFormats.h"
+#include "common/TextRoutines.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QDialog>
 #include <QPointer>

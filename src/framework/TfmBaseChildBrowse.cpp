@@ -1,7 +1,7 @@
 #include "framework/TfmBaseChildBrowse.h"
 
 #include "framework/GridExporter.h"
-#include "shell/DateFormats.h"
+#include "common/DateFormats.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "framework/TfmDataPicEdit.h"
 
-#include "shell/ImageRoutines.h"
+#include "common/ImageRoutines.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "framework/WidgetPrinter.h"
 
 #include "framework/Report.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>

@@ -1,7 +1,7 @@
 #include "maintenance/TfmDataBak.h"
 #include "maintenance/DataBackup.h"
-#include "shell/AppContext.h"
-#include "shell/WindowRoutines.h"
+#include "common/AppContext.h"
+#include "common/WindowRoutines.h"
 
 #include <QCoreApplication>
 #include <QDir>

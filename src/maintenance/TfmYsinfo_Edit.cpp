@@ -1,6 +1,6 @@
 #include "maintenance/TfmYsinfo_Edit.h"
 
-#include "shell/TextRoutines.h"
+#include "common/TextRoutines.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "patients/PatientListRows.h"
 
 #include "framework/RecordSet.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QSqlQuery>
 #include <QTextDocumentFragment>

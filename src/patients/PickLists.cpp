@@ -1,7 +1,7 @@
 #include "patients/PickLists.h"
 
-#include "shell/DataRoutines.h"
-#include "shell/IniFile.h"
+#include "common/DataRoutines.h"
+#include "common/IniFile.h"
 
 QStringList PickLists::entries(const QString &section) const
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ProgramFolder.h"
+#include "common/ProgramFolder.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "patients/RecordNumbers.h"
 
 #include "data/Database.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 
 #include <QSqlQuery>
 #include <vector>

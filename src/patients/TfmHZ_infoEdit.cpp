@@ -2,9 +2,9 @@
 
 #include "framework/Report.h"
 #include "maintenance/TfmYSinfo.h"
-#include "shell/FloatingPanel.h"
-#include "shell/ImageRoutines.h"
-#include "shell/TextRoutines.h"
+#include "common/FloatingPanel.h"
+#include "common/ImageRoutines.h"
+#include "common/TextRoutines.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,5 +1,5 @@
 #include "users/Authority.h"
-#include "shell/AppContext.h"
+#include "common/AppContext.h"
 #include "users/Rights.h"
 
 namespace {

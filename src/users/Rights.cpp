@@ -1,6 +1,6 @@
 #include "users/Rights.h"
 #include "data/Database.h"
-#include "shell/TextRoutines.h"
+#include "common/TextRoutines.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

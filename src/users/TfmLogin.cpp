@@ -1,6 +1,6 @@
 #include "users/TfmLogin.h"
-#include "shell/AppContext.h"
-#include "shell/WindowRoutines.h"
+#include "common/AppContext.h"
+#include "common/WindowRoutines.h"
 #include "users/UserAccounts.h"
 
 #include <QComboBox>

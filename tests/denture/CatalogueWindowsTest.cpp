@@ -3,7 +3,7 @@
 #include "support/WindowDriver.h"
 
 #include "Catalogues.h"
-#include "shell/Commands.h"
+#include "app/Commands.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -3,7 +3,7 @@
 
 #include "framework/FieldBinder.h"
 #include "framework/TFormNoarMal.h"
-#include "shell/TextRoutines.h"
+#include "common/TextRoutines.h"
 #include "users/Authority.h"
 
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 #include "support/TestMain.h"
 
 #include "framework/RecordSet.h"
-#include "shell/TextRoutines.h"
+#include "common/TextRoutines.h"
 
 #include <QSignalSpy>
 #include <QTest>

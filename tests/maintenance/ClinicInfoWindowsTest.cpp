@@ -4,7 +4,7 @@
 
 #include "maintenance/TfmUnitInfo.h"
 #include "maintenance/TfmUnitInfoEdit.h"
-#include "shell/TfmMain.h"
+#include "app/TfmMain.h"
 
 #include <QLineEdit>
 #include <QTest>

@@ -3,7 +3,7 @@
 
 #include "data/Schema.h"
 #include "maintenance/DataBackup.h"
-#include "shell/DemoClinic.h"
+#include "app/DemoClinic.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "report/ReportFixtures.h"
 #include "maintenance/TfmYSinfo.h"
 #include "patients/TfmHZ_infoEdit.h"
-#include "shell/FloatingPanel.h"
-#include "shell/IniFile.h"
+#include "common/FloatingPanel.h"
+#include "common/IniFile.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "patients/TfmHZ_infoEdit.h"
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
-#include "shell/Commands.h"
+#include "app/Commands.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 
 #include "data/Dialect.h"
 #include "patients/PatientSearchIndex.h"
-#include "shell/DemoClinic.h"
+#include "app/DemoClinic.h"
 
 #include <QRandomGenerator>
 #include <QSqlQuery>

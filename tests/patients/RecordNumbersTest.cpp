@@ -2,7 +2,7 @@
 #include "support/TestMain.h"
 
 #include "patients/RecordNumbers.h"
-#include "shell/IniFile.h"
+#include "common/IniFile.h"
 
 #include <QSqlQuery>
 #include <QTest>

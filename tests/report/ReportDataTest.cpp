@@ -2,7 +2,7 @@
 
 #include "ReportFixtures.h"
 #include "framework/Report.h"
-#include "shell/TextRoutines.h"
+#include "common/TextRoutines.h"
 #include "support/TestEnv.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "ReportFixtures.h"
 #include "framework/ReportTemplate.h"
-#include "shell/TextRoutines.h"
+#include "common/TextRoutines.h"
 
 #include <QRegularExpression>
 #include <QTest>

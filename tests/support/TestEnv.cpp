@@ -2,7 +2,7 @@
 
 #include "data/InstallRows.h"
 #include "data/Schema.h"
-#include "shell/Startup.h"
+#include "common/Startup.h"
 #include "users/PasswordHash.h"
 #include "users/Rights.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/Database.h"
-#include "shell/AppContext.h"
-#include "shell/Clock.h"
+#include "common/AppContext.h"
+#include "common/Clock.h"
 #include "support/ScriptedPrompter.h"
 
 #include <QTemporaryDir>

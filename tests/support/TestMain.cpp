@@ -1,7 +1,7 @@
 #include "support/TestMain.h"
 
-#include "shell/AppLook.h"
-#include "shell/DateFormats.h"
+#include "common/AppLook.h"
+#include "common/DateFormats.h"
 
 #include <QApplication>
 #include <QTest>

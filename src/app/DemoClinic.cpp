@@ -1,0 +1,308 @@
+#include "app/DemoClinic.h"
+#include "data/Database.h"
+#include "common/TextRoutines.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlError>
+#include <QStringList>
+#include <QVariantList>
+
+namespace DemoClinic {
+
+namespace {
+
+unsigned next(unsigned &s)
+{
+    // xorshift: fast, repeatable for a seed, good enough for sample data
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+    return s;
+}
+
+int pick(unsigned &s, int n) { return int(next(s) % unsigned(n)); }
+
+const QString kSurnames = QStringLiteral("王李张刘陈杨黄赵吴周徐孙马朱胡郭何高林罗郑梁谢宋唐许韩冯邓曹彭曾肖田董袁潘于蒋蔡余杜叶程苏魏吕丁任沈姚卢姜崔钟谭陆汪范金石廖贾夏韦付方白邹孟熊秦邱江尹薛闫段雷侯龙史陶黎贺顾毛郝龚邵万钱严覃武戴莫孔向汤");
+const QString kGiven = QStringLiteral("伟芳娜秀英敏静丽强磊军洋勇艳杰娟涛明超秀兰霞平刚桂英华玉萍红娥玲芬建国志强文博浩宇子涵欣怡梓轩雨涵俊杰嘉怡思远晓明海燕春梅秋菊冬梅晨阳佳琪");
+
+QString phone(unsigned &s)
+{
+    static const char *prefixes[] = {"138", "139", "137", "136", "135", "150", "151", "152", "158", "159",
+                                     "186", "187", "188", "130", "131", "132", "155", "156", "133", "153",
+                                     "180", "189", "177", "199"};
+    return QString::fromLatin1(prefixes[pick(s, 24)]) + QStringLiteral("%1").arg(next(s) % 100000000u, 8, 10, QChar(u'0'));
+}
+
+QString landline(unsigned &s)
+{
+    return QStringLiteral("0%1-%2").arg(20 + pick(s, 80)).arg(60000000 + next(s) % 30000000u);
+}
+
+// Runs one prepared insert many times; cheaper than preparing per row.
+class Inserter {
+public:
+    Inserter(Database &db, const QString &sql) : m_q(db.connection()), m_sql(sql)
+    {
+        if (!m_q.prepare(sql))
+            throw DbError(m_q.lastError().text(), sql);
+    }
+    void operator()(const QVariantList &values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            m_q.bindValue(i, Database::bindValue(values.at(i)));
+        if (!m_q.exec())
+            throw DbError(m_q.lastError().text(), m_sql);
+    }
+
+private:
+    QSqlQuery m_q;
+    QString m_sql;
+};
+
+QString audit() { return QStringLiteral(",COMPANYID,CREATEMAN,CREATEDATE,CREATETIME,MODIFYMAN"); }
+QString auditMarks() { return QStringLiteral(",?,?,?,?,?"); }
+QVariantList auditValues(const QDateTime &at)
+{
+    return {1, QStringLiteral("管理员"), at.date(), at, QString(10, u' ')};
+}
+
+} // namespace
+
+QString randomName(unsigned &s)
+{
+    QString n = kSurnames.at(pick(s, kSurnames.size()));
+    n += kGiven.at(pick(s, kGiven.size()));
+    if (pick(s, 3) != 0)
+        n += kGiven.at(pick(s, kGiven.size()));
+    return n;
+}
+
+Counts generate(Database &db, const Options &o)
+{
+    Counts c;
+    unsigned s = o.seed ? o.seed : 1;
+    const QDateTime now(o.today, QTime(9, 0));
+    Database::Transaction tx(db);
+
+    // Doctors
+    const QStringList doctorNames{QStringLiteral("李明华"), QStringLiteral("王晓燕"), QStringLiteral("张建国"),
+                                  QStringLiteral("陈静"), QStringLiteral("刘志强"), QStringLiteral("赵雪梅")};
+    const QStringList titles{QStringLiteral("主任医师"), QStringLiteral("副主任医师"), QStringLiteral("主治医师"),
+                             QStringLiteral("住院医师")};
+    QList<qint64> doctors;
+    for (int i = 0; i < doctorNames.size(); ++i) {
+        const QString &n = doctorNames.at(i);
+        doctors << db.insertRow(QStringLiteral("Oral_Medical"),
+                                {{QStringLiteral("Medical_Name"), n},
+                                 {QStringLiteral("Medical_sex"), i % 2 ? QStringLiteral("女") : QStringLiteral("男")},
+                                 {QStringLiteral("Medical_sp"), GetPinyinInitials(n)},
+                                 {QStringLiteral("Medical_Age"), 32 + i * 4},
+                                 {QStringLiteral("Medical_Birthday"), QDate(1990 - i * 4, 1 + i, 10 + i)},
+                                 {QStringLiteral("Medical_Title"), titles.at(i % titles.size())},
+                                 {QStringLiteral("Medical_Tel"), phone(s)},
+                                 {QStringLiteral("Medical_Address"), QStringLiteral("本市健康路%1号").arg(10 + i)},
+                                 {QStringLiteral("Medical_School"), QStringLiteral("四川大学华西口腔医学院")},
+                                 {QStringLiteral("Medical_Qualifications"), i < 2 ? QStringLiteral("硕士") : QStringLiteral("本科")},
+                                 {QStringLiteral("COMPANYID"), 1},
+                                 {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
+                                 {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
+    }
+    c.doctors = doctors.size();
+
+    // Charge items
+    struct Item { const char *name; double price; const char *unit; };
+    const Item items[] = {
+        {"挂号费", 10, "次"},      {"初诊检查", 30, "次"},   {"洁牙", 150, "次"},     {"补牙(树脂)", 200, "颗"},
+        {"根管治疗", 800, "颗"},   {"拔牙", 100, "颗"},       {"智齿拔除", 400, "颗"}, {"烤瓷冠", 1200, "颗"},
+        {"全瓷冠", 2800, "颗"},    {"种植牙", 8000, "颗"},    {"牙齿美白", 1500, "次"}, {"窝沟封闭", 80, "颗"},
+        {"X光片", 30, "张"},       {"全景片", 120, "张"},     {"活动义齿", 1800, "副"}, {"正畸", 15000, "例"},
+        {"牙周治疗", 300, "次"},   {"药费", 25, "盒"},
+    };
+    QList<qint64> itemIds;
+    QList<double> prices;
+    for (const Item &it : items) {
+        const QString n = QString::fromUtf8(it.name);
+        itemIds << db.insertRow(QStringLiteral("Oral_ChargeItem"),
+                                {{QStringLiteral("Charge_Name"), n}, {QStringLiteral("Charge_Price"), it.price},
+                                 {QStringLiteral("Charge_Unit"), QString::fromUtf8(it.unit)},
+                                 {QStringLiteral("Charge_sp"), GetPinyinInitials(n).left(10)},
+                                 {QStringLiteral("COMPANYID"), 1}, {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
+                                 {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
+        prices << it.price;
+    }
+
+    // Laboratories, processing objects, shades
+    QList<qint64> units, objects, colors;
+    for (const char *n : {"精诚义齿加工中心", "华美齿科技术有限公司", "康泰义齿制作所"}) {
+        const QString name = QString::fromUtf8(n);
+        units << db.insertRow(QStringLiteral("Oral_ProcessUnit"),
+                              {{QStringLiteral("Unit_Name"), name}, {QStringLiteral("Uint_sp"), GetPinyinInitials(name)},
+                               {QStringLiteral("Unit_Tel"), landline(s)}, {QStringLiteral("Unit_Moblie"), phone(s)},
+                               {QStringLiteral("Unit_Lxr"), randomName(s)},
+                               {QStringLiteral("Unit_LxAddress"), QStringLiteral("本市工业园区%1号").arg(pick(s, 200) + 1)},
+                               {QStringLiteral("COMPANYID"), 1}, {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
+                               {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
+    }
+    for (const char *n : {"烤瓷冠", "全瓷冠", "活动义齿", "全口义齿", "种植上部结构", "嵌体", "贴面"}) {
+        const QString name = QString::fromUtf8(n);
+        objects << db.insertRow(QStringLiteral("Oral_ProcessObject"),
+                                {{QStringLiteral("Process_ObjectName"), name},
+                                 {QStringLiteral("obj_sp"), GetPinyinInitials(name).left(10)},
+                                 {QStringLiteral("COMPANYID"), 1}, {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
+                                 {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
+    }
+    for (const char *n : {"A1", "A2", "A3", "A3.5", "B1", "B2", "C1", "D2"}) {
+        colors << db.insertRow(QStringLiteral("Oral_Color"),
+                               {{QStringLiteral("Color_Name"), QString::fromUtf8(n)},
+                                {QStringLiteral("Color_Sp"), QString::fromUtf8(n)}, {QStringLiteral("COMPANYID"), 1},
+                                {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
+                                {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
+    }
+
+    // Terminology: two-level categories with phrases
+    struct Cat { const char *name; std::initializer_list<const char *> phrases; };
+    const Cat cats[] = {
+        {"主诉", {"牙痛三天", "冷热刺激痛", "牙龈出血", "牙齿松动", "咀嚼无力"}},
+        {"检查", {"叩痛(+)", "松动I度", "龋坏深达牙本质", "牙龈红肿", "探诊出血"}},
+        {"诊断", {"深龋", "急性牙髓炎", "慢性根尖周炎", "牙周炎", "智齿冠周炎"}},
+        {"治疗", {"局麻下开髓引流", "根管预备", "树脂充填", "龈上洁治", "拔除患牙"}},
+        {"医嘱", {"两小时后进食", "勿用患侧咀嚼", "按时复诊", "保持口腔卫生"}},
+    };
+    for (const Cat &cat : cats) {
+        const qint64 top = db.insertRow(QStringLiteral("Oral_Description_Type"),
+                                        {{QStringLiteral("Shop_TypeName"), QString::fromUtf8(cat.name)},
+                                         {QStringLiteral("Shop_TypeParentID"), 0}});
+        for (const char *p : cat.phrases)
+            db.insertRow(QStringLiteral("zy_Description"),
+                         {{QStringLiteral("type_id"), top}, {QStringLiteral("type_Description"), QString::fromUtf8(p)}});
+        const qint64 jb = db.insertRow(QStringLiteral("JB_Type"), {{QStringLiteral("TypeName"), QString::fromUtf8(cat.name)},
+                                                                  {QStringLiteral("TypeParentID"), 0}});
+        Q_UNUSED(jb);
+    }
+
+    // Patients
+    const QStringList sources{QStringLiteral("朋友介绍"), QStringLiteral("老患者"), QStringLiteral("路过"),
+                              QStringLiteral("网络"), QStringLiteral("社区活动")};
+    const QStringList types{QStringLiteral("普通患者"), QStringLiteral("儿童患者"), QStringLiteral("正畸患者"),
+                            QStringLiteral("种植患者"), QStringLiteral("修复患者")};
+    const QStringList members{QStringLiteral("普通会员"), QStringLiteral("银卡会员"), QStringLiteral("金卡会员")};
+    const QStringList streets{QStringLiteral("人民路"), QStringLiteral("解放路"), QStringLiteral("建设路"),
+                              QStringLiteral("中山路"), QStringLiteral("和平街"), QStringLiteral("文化路")};
+    Inserter patient(db, QStringLiteral("INSERT INTO Oral_Patient (hz_blh,hz_Name,hz_sex,hz_SP,hz_age,hz_birthday,hz_Tel,"
+                                        "hz_Moblie,hz_type,hz_Medical,hz_Address,hz_Source,hz_Return_visit,hz_Member,"
+                                        "hz_firstDate,hz_country,hz_Nation") + audit()
+                         + QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?") + auditMarks() + u')');
+    const int n = qBound(0, o.patients, 1000000);
+    for (int i = 0; i < n; ++i) {
+        const QString name = randomName(s);
+        const int age = 3 + pick(s, 80);
+        // Spread first visits over the last three years, the newest last.
+        const QDate first = o.today.addDays(-(qint64(n - i) * 1095 / qMax(n, 1)));
+        const QDateTime created(first, QTime(8 + pick(s, 10), pick(s, 60)));
+        patient(QVariantList{QStringLiteral("%1%2%3_%4").arg(first.year()).arg(first.month()).arg(first.day()).arg(i + 1),
+                             name, pick(s, 2) ? QStringLiteral("女") : QStringLiteral("男"), GetPinyinInitials(name),
+                             QStringLiteral("%1岁").arg(age), QDate(o.today.year() - age, 1 + pick(s, 12), 1 + pick(s, 28)),
+                             pick(s, 4) == 0 ? landline(s) : QString(), phone(s), types.at(pick(s, types.size())),
+                             doctors.at(pick(s, doctors.size())),
+                             QStringLiteral("本市%1%2号").arg(streets.at(pick(s, streets.size()))).arg(1 + pick(s, 300)),
+                             sources.at(pick(s, sources.size())), first.addDays(180), members.at(pick(s, members.size())),
+                             first, QStringLiteral("中国"), QStringLiteral("汉族")}
+                + auditValues(created));
+    }
+    c.patients = n;
+
+    if (o.activity && n > 0) {
+        const qint64 firstPatient = db.scalar(QStringLiteral("SELECT min(ID) FROM Oral_Patient")).toLongLong();
+        const qint64 lastPatient = db.scalar(QStringLiteral("SELECT max(ID) FROM Oral_Patient")).toLongLong();
+        auto anyPatient = [&] { return firstPatient + qint64(next(s) % quint64(lastPatient - firstPatient + 1)); };
+        Inserter head(db, QStringLiteral("INSERT INTO Oral_ChargeMain (Charge_dh,Patient_id,Patient_Order,Patient_Handing,"
+                                         "Charge_Yskx,Charge_zk,Charge_YH,Charge_Sskx,Charge_Fkfs,Charge_Memo")
+                              + audit() + QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?") + auditMarks() + u')');
+        Inserter line(db, QStringLiteral("INSERT INTO Oral_Charge (Charge_dh,Charge_ID,Charge_Price,Charge_Count,Patient_id,"
+                                         "Patient_Order,Patient_Handing")
+                              + audit() + QStringLiteral(") VALUES (?,?,?,?,?,?,?") + auditMarks() + u')');
+        Inserter ysk(db, QStringLiteral("INSERT INTO Oral_Ysk (Hz_ID,Yfk_je,Yfk_zc,Yfk_fs,Yfk_date,Yfk_ysdj,Yfk_Memo) "
+                                        "VALUES (?,?,?,?,?,?,?)"));
+        const QStringList methods{QStringLiteral("现金"), QStringLiteral("微信"), QStringLiteral("支付宝"),
+                                  QStringLiteral("银行卡")};
+        const int bills = qMin(n + n / 2, 300000);
+        for (int b = 0; b < bills; ++b) {
+            const qint64 p = anyPatient();
+            const QDateTime at = now.addSecs(-qint64(pick(s, 365 * 24)) * 3600 - b);
+            const QString dh = at.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("%1").arg(b % 1000, 3, 10, QChar(u'0'));
+            const qint64 doc = doctors.at(pick(s, doctors.size()));
+            const int nLines = 1 + pick(s, 3);
+            qint64 dueFen = 0;
+            for (int l = 0; l < nLines; ++l) {
+                const int k = pick(s, itemIds.size());
+                const int count = 1 + pick(s, 2);
+                dueFen += qint64(prices.at(k) * 100) * count;
+                line(QVariantList{dh, itemIds.at(k), prices.at(k), count, p, 1, doc} + auditValues(at));
+                ++c.lines;
+            }
+            const double due = dueFen / 100.0;
+            const double discount = pick(s, 5) == 0 ? 0.9 : 1.0;
+            const double after = qRound64(dueFen * discount) / 100.0;
+            // About one bill in eight leaves something owing.
+            const double paid = pick(s, 8) == 0 ? qRound64(after * 50) / 100.0 : after;
+            head(QVariantList{dh, p, 1, doc, due, discount, after, paid, methods.at(pick(s, methods.size())), QString()}
+                 + auditValues(at));
+        }
+        c.bills = bills;
+        const int advances = qMin(n / 5 + 1, 50000);
+        for (int a = 0; a < advances; ++a) {
+            const qint64 p = anyPatient();
+            const QDateTime at = now.addDays(-pick(s, 300));
+            ysk({p, double(500 * (1 + pick(s, 6))), 0.0, methods.at(pick(s, methods.size())), at,
+                 QStringLiteral("YF%1").arg(a + 1, 6, 10, QChar(u'0')), QStringLiteral("预付款")});
+            if (pick(s, 2) == 0)
+                ysk({p, 0.0, double(100 * (1 + pick(s, 4))), QStringLiteral("消费"), at.addDays(7), QString(),
+                     QStringLiteral("治疗费抵扣")});
+            ++c.advances;
+        }
+        const QStringList contents{QStringLiteral("复诊"), QStringLiteral("根管治疗第二次"), QStringLiteral("洁牙"),
+                                   QStringLiteral("拆线"), QStringLiteral("试戴义齿"), QStringLiteral("正畸复查")};
+        const int appointments = qMin(n / 3 + 8, 20000);
+        for (int a = 0; a < appointments; ++a) {
+            // A few today so the side panel has something to show; the rest over the coming month.
+            const int day = a < 6 ? 0 : pick(s, 40) - 10;
+            const QDateTime at(o.today.addDays(day), QTime(9 + pick(s, 8), pick(s, 2) * 30));
+            db.insertRow(QStringLiteral("Oral_Reservation"),
+                         {{QStringLiteral("Patient_ID"), anyPatient()}, {QStringLiteral("Reservation_Date"), at},
+                          {QStringLiteral("Reservation_Medical"), doctors.at(pick(s, doctors.size()))},
+                          {QStringLiteral("Reservation_Content"), contents.at(pick(s, contents.size()))},
+                          {QStringLiteral("Reservation_Interval"), QStringLiteral("%1分钟").arg(30 * (1 + pick(s, 3)))},
+                          {QStringLiteral("COMPANYID"), 1}, {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
+                          {QStringLiteral("CREATEDATE"), at.date().addDays(-3)}, {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
+            ++c.appointments;
+        }
+        const int orders = qMin(n / 10 + 3, 10000);
+        for (int a = 0; a < orders; ++a) {
+            const QDate d = o.today.addDays(-pick(s, 200));
+            const int k = pick(s, objects.size());
+            db.insertRow(QStringLiteral("Oral_Process"),
+                         {{QStringLiteral("Process_Patient"), anyPatient()},
+                          {QStringLiteral("Process_Unit"), units.at(pick(s, units.size()))},
+                          {QStringLiteral("Process_TakeMan"), doctors.at(pick(s, doctors.size()))},
+                          {QStringLiteral("Process_Days"), 5 + pick(s, 10)},
+                          {QStringLiteral("Process_Medical"), doctors.at(pick(s, doctors.size()))},
+                          {QStringLiteral("Process_Count"), 1 + pick(s, 3)}, {QStringLiteral("Process_Date"), d},
+                          {QStringLiteral("Process_Price"), 200.0 + 100 * k},
+                          {QStringLiteral("Process_FinishDate"), d.addDays(7)},
+                          {QStringLiteral("Process_PatientPrice"), 800.0 + 400 * k},
+                          {QStringLiteral("Process_object"), objects.at(k)},
+                          {QStringLiteral("Process_Color"), colors.at(pick(s, colors.size()))},
+                          {QStringLiteral("COMPANYID"), 1}, {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
+                          {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
+            ++c.orders;
+        }
+    }
+    // The demo clinic has a real name, so no placeholder warning at login.
+    db.exec(QStringLiteral("UPDATE COMPANY SET COMPANY_NAME=?, COMPANY_PHONE=?, COMPANY_ADDRESS=? WHERE ID=(SELECT min(ID) FROM COMPANY)"),
+            {QStringLiteral("康美口腔诊所"), QStringLiteral("028-85501234"), QStringLiteral("本市人民路88号")});
+    tx.commit();
+    return c;
+}
+
+} // namespace DemoClinic

@@ -1,0 +1,79 @@
+#include "common/AppContext.h"
+#include "common/AppLook.h"
+#include "common/DateFormats.h"
+#include "app/DemoClinic.h"
+#include "common/ProgramFolder.h"
+#include "common/QtPrompter.h"
+#include "common/Startup.h"
+#include "app/TfmMain.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProxyStyle>
+
+namespace {
+
+// Tool tips appear after a second, not at once.
+class ClinicStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == QStyle::SH_ToolTip_WakeUpDelay)
+            return 1000;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("clinic"));
+    QApplication::setApplicationDisplayName(QStringLiteral("rozozirazo"));
+    // The login decides whether the program goes on; the main window ends it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setStyle(new ClinicStyle);
+    AppLook::install(app);
+
+    QtPrompter prompter;
+    Clock clock;
+    const QStringList args = QApplication::arguments();
+    const ProgramFolder folder = ProgramFolder::resolve(args, QApplication::applicationDirPath());
+    Startup::prepareFolder(folder, QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("report")));
+
+    // 1. The connection.
+    Database db;
+    AppContext ctx{db, folder, LoginContext{}, clock, prompter};
+    QString error;
+    bool created = false;
+    if (!Startup::openDatabase(db, Startup::databaseOptions(folder), ctx.initialPassword(), &error, &created)) {
+        qWarning("%s", qPrintable(error));
+        prompter.ShowMessage(QStringLiteral("发生错误!请联系管理员!"));
+        return 1;
+    }
+    if (args.contains(QStringLiteral("--demo")) && created) {
+        try {
+            DemoClinic::Options demo;
+            demo.today = clock.today();
+            DemoClinic::generate(db, demo);
+        } catch (const DbError &e) {
+            prompter.ShowError(e.message());
+        }
+    }
+
+    // 2. The main window, with the login inside its creation.
+    TfmMain *mainWindow = TfmMain::createWithLogin(ctx);
+    if (!mainWindow)
+        return 0;
+
+    // 3. The program's date and time formats.
+    DateFormats::install();
+
+    QObject::connect(mainWindow, &TfmMain::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    mainWindow->showMaximized();
+    const int rc = app.exec();
+    delete mainWindow;
+    return rc;
+}

@@ -1,0 +1,25 @@
+#include "common/ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+ProgramFolder::ProgramFolder(const QString &path) : m_path(QDir::cleanPath(QFileInfo(path).absoluteFilePath())) {}
+
+ProgramFolder ProgramFolder::resolve(const QStringList &arguments, const QString &executableDir)
+{
+    const int i = arguments.indexOf(QStringLiteral("--home"));
+    if (i >= 0 && i + 1 < arguments.size())
+        return ProgramFolder(arguments.at(i + 1));
+    const QString env = qEnvironmentVariable("CLINIC_HOME");
+    if (!env.isEmpty())
+        return ProgramFolder(env);
+    if (QFileInfo(QDir(executableDir).filePath(QStringLiteral("basedata"))).isDir())
+        return ProgramFolder(executableDir);
+    return ProgramFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString ProgramFolder::file(const QString &name) const
+{
+    return QDir(m_path).filePath(name);
+}

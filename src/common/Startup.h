@@ -1,0 +1,28 @@
+#pragma once
+
+#include "data/Database.h"
+#include "common/ProgramFolder.h"
+
+#include <QString>
+
+// What start-up does before any window: the program folder with its default
+// files, the connection, and a schema that is created or brought up to date.
+namespace Startup {
+
+// Creates the folder, basedata/ and report/, and writes dentra.dll, config.ini
+// and curVer.txt when they are missing. Existing files are never touched.
+void prepareFolder(const ProgramFolder &folder, const QString &shippedReportDir = {});
+
+// Connection settings from dentra.dll [database]: driver=sqlite (default) or
+// driver=postgres with connect=<libpq connection string or service=name>.
+DatabaseOptions databaseOptions(const ProgramFolder &folder);
+
+// Opens the database, creates or upgrades the schema and, on a new database,
+// writes the install rows. Returns false with the reason.
+bool openDatabase(Database &db, const DatabaseOptions &options, const QString &initialPassword, QString *error,
+                  bool *created = nullptr);
+
+// The pick lists a Chinese clinic expects, written into a new config.ini.
+void writeDefaultPickLists(const QString &configFile);
+
+} // namespace Startup

@@ -1,0 +1,187 @@
+#include "common/WindowRoutines.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <QDialog>
+#include <QHash>
+#include <QLayout>
+#include <QIcon>
+#include <QScreen>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QTreeWidget>
+
+void CenterOnScreen(QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    w->adjustSize();
+    QRect r = w->frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    w->move(r.topLeft());
+}
+
+void MakeFixedDialog(QWidget *dialog)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                           | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    if (dialog->layout())
+        dialog->layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void LayOutFixedDialog(QWidget *dialog, QGridLayout *form, std::initializer_list<QWidget *> buttons)
+{
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(10);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QWidget *b : buttons)
+        row->addWidget(b);
+    auto *lay = new QVBoxLayout(dialog);
+    lay->setContentsMargins(24, 20, 24, 16);
+    lay->addLayout(form);
+    lay->addSpacing(8);
+    lay->addLayout(row);
+    MakeFixedDialog(dialog);
+}
+
+namespace {
+
+struct TypeRow {
+    QString name;
+    qint64 id;
+    qint64 parent;
+};
+
+QList<TypeRow> readTypeRows(QSqlQuery &q)
+{
+    const QSqlRecord rec = q.record();
+    const int name = rec.indexOf(QStringLiteral("Shop_TypeName"));
+    const int id = rec.indexOf(QStringLiteral("ID"));
+    const int parent = rec.indexOf(QStringLiteral("Shop_TypeParentID"));
+    QList<TypeRow> rows;
+    while (q.next())
+        rows.append({name < 0 ? QString() : q.value(name).toString(), id < 0 ? 0 : q.value(id).toLongLong(),
+                     parent < 0 ? 0 : q.value(parent).toLongLong()});
+    return rows;
+}
+
+QIcon folderIcon()
+{
+    QStyle *s = QApplication::style();
+    QIcon icon = s->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon open = s->standardIcon(QStyle::SP_DirOpenIcon);
+    for (const QSize &size : open.availableSizes())
+        icon.addPixmap(open.pixmap(size), QIcon::Selected);
+    return icon;
+}
+
+// Decides each row's parent (an index into rows, or -1 for the top level)
+// independent of the tree class.
+QList<int> parentsOf(const QList<TypeRow> &rows)
+{
+    QHash<qint64, int> byId;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!byId.contains(rows.at(i).id))
+            byId.insert(rows.at(i).id, i);
+    QList<int> parent(rows.size(), -1);
+    for (int i = 0; i < rows.size(); ++i) {
+        const qint64 pid = rows.at(i).parent;
+        if (pid == 0 || !byId.contains(pid))
+            continue;
+        const int p = byId.value(pid);
+        // Refuse a loop: the new parent must not already hang below this row.
+        bool loop = false;
+        for (int a = p; a >= 0; a = parent.at(a))
+            if (a == i) {
+                loop = true;
+                break;
+            }
+        if (!loop)
+            parent[i] = p;
+    }
+    return parent;
+}
+
+} // namespace
+
+void FillTypeTree(QTreeWidget *tree, QSqlQuery &query)
+{
+    tree->setUpdatesEnabled(false);
+    tree->clear();
+    const QList<TypeRow> rows = readTypeRows(query);
+    const QList<int> parent = parentsOf(rows);
+    const QIcon icon = folderIcon();
+    QList<QTreeWidgetItem *> items;
+    for (const TypeRow &r : rows) {
+        auto *item = new QTreeWidgetItem(QStringList{r.name});
+        item->setData(0, Qt::UserRole, r.id);
+        item->setIcon(0, icon);
+        items << item;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        if (parent.at(i) >= 0)
+            items.at(parent.at(i))->addChild(items.at(i));
+        else
+            tree->addTopLevelItem(items.at(i));
+    }
+    tree->setUpdatesEnabled(true);
+}
+
+void FillTypeTree(QStandardItemModel *model, QSqlQuery &query)
+{
+    model->clear();
+    const QList<TypeRow> rows = readTypeRows(query);
+    const QList<int> parent = parentsOf(rows);
+    const QIcon icon = folderIcon();
+    QList<QStandardItem *> items;
+    for (const TypeRow &r : rows) {
+        auto *item = new QStandardItem(icon, r.name);
+        item->setData(r.id, Qt::UserRole);
+        item->setEditable(false);
+        items << item;
+    }
+    for (int i = 0; i < rows.size(); ++i) {
+        if (parent.at(i) >= 0)
+            items.at(parent.at(i))->appendRow(items.at(i));
+        else
+            model->appendRow(items.at(i));
+    }
+}
+
+namespace WindowRoutinesDetail {
+
+void bringToFront(QWidget *w)
+{
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget())) {
+        frame = sub;
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    if (frame->isMinimized())
+        frame->showNormal();
+    else
+        frame->show();
+    frame->raise();
+    frame->activateWindow();
+    w->setFocus();
+}
+
+void showNew(QWidget *w, QWidget *owner)
+{
+    QWidget *frame = owner ? owner->window() : nullptr;
+    QMdiArea *area = frame ? frame->findChild<QMdiArea *>() : nullptr;
+    if (area && !qobject_cast<QDialog *>(w)) {
+        area->addSubWindow(w)->show();
+        return;
+    }
+    w->show();
+}
+
+} // namespace WindowRoutinesDetail
