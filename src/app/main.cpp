@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
 #include <QProxyStyle>
 
 namespace {
@@ -36,6 +38,17 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new ClinicStyle);
     AppLook::install(app);
+
+    // Held while the program runs: the updater replaces no file while any such
+    // lock is held (src/updater/ClinicLock.cpp looks in the same folder).
+#ifdef Q_OS_WIN
+    const QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+#else
+    const QString lockFolder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+#endif
+    QLockFile runningLock(lockFolder + QStringLiteral("/rozozirazo-")
+                          + QString::number(QCoreApplication::applicationPid()) + QStringLiteral(".lock"));
+    runningLock.tryLock(0);
 
     QtPrompter prompter;
     Clock clock;

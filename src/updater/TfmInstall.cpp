@@ -1,0 +1,39 @@
+#include "updater/TfmInstall.h"
+#include "updater/MessageBoxUi.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TfmInstall::TfmInstall(UpdateSettings settings, QByteArray publicKey, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint
+                          | Qt::MSWindowsFixedSizeDialogHint)
+    , m_installer(std::move(settings), std::move(publicKey))
+{
+    setObjectName(QStringLiteral("TfmInstall"));
+    setWindowTitle(QStringLiteral("软件升级"));
+    auto *title = new QLabel(QStringLiteral("澄穗牙科软件"), this);
+    QFont big = title->font();
+    big.setPointSizeF(big.pointSizeF() * 1.5);
+    big.setBold(true);
+    title->setFont(big);
+    rlINfo = new QLabel(QStringLiteral("正在准备升级..."), this);
+    rlINfo->setObjectName(QStringLiteral("rlINfo"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->addWidget(title);
+    layout->addWidget(rlINfo);
+    setFixedSize(380, 100);
+    m_ui = std::make_unique<MessageBoxUi>(this, rlINfo);
+}
+
+TfmInstall::~TfmInstall() = default;
+
+void TfmInstall::install()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const UpdateInstaller::Result r = m_installer.run(*m_ui);
+    QApplication::restoreOverrideCursor();
+    m_ok = r.ok;
+    close();
+}
