@@ -10,6 +10,7 @@
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
 #include "app/TfmAbout.h"
+#include "app/OnlineUpdate.h"
 #include "app/TfmMain.h"
 #include "users/TfmUpdatePass.h"
 
@@ -40,6 +41,7 @@ CommandTable build()
     t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
+    t.set(QStringLiteral("在线升级"), OnlineUpdate::start);
     return t;
 }
 

@@ -161,7 +161,7 @@ private slots:
             if (Commands::standard().has(c))
                 wired << c;
         QVERIFY(wired.contains(QStringLiteral("密码修改")) && wired.contains(QStringLiteral("背景图标设置")));
-        QVERIFY(!wired.contains(QStringLiteral("在线升级")));
+        QVERIFY(wired.contains(QStringLiteral("在线升级")));
         QCOMPARE(enabledItems(w), wired);
     }
 
