@@ -66,7 +66,7 @@ HttpClient::Result HttpClient::run(const QUrl &url, const QString &path) const
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     silence.stop();
 
-    const QByteArray rest = reply->readAll();
+    const QByteArray rest = reply->isOpen() ? reply->readAll() : QByteArray();
     if (out) {
         if (!writeFailed && out->write(rest) != rest.size())
             writeFailed = true;

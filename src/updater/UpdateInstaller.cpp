@@ -36,18 +36,32 @@ struct Move {
     QString old;
     bool hadOld = false;
     bool done = false;
+    QStringList madeFolders; // created for this file, outermost first
 };
+
+void removeMadeFolders(Move &m)
+{
+    for (auto it = m.madeFolders.crbegin(); it != m.madeFolders.crend(); ++it)
+        QDir().rmdir(*it);
+    m.madeFolders.clear();
+}
 
 bool putInPlace(Move &m)
 {
-    QDir().mkpath(QFileInfo(m.target).absolutePath());
+    const QString parent = QFileInfo(m.target).absolutePath();
+    for (QString dir = parent; !QFileInfo::exists(dir); dir = QFileInfo(dir).path())
+        m.madeFolders.prepend(dir);
+    QDir().mkpath(parent);
     QFile::remove(m.old); // left by an earlier run
     m.hadOld = QFileInfo::exists(m.target);
-    if (m.hadOld && !QFile::rename(m.target, m.old))
+    if (m.hadOld && !QFile::rename(m.target, m.old)) {
+        removeMadeFolders(m);
         return false;
+    }
     if (!QFile::rename(m.staged, m.target)) {
         if (m.hadOld)
             QFile::rename(m.old, m.target);
+        removeMadeFolders(m);
         return false;
     }
     m.done = true;
@@ -61,6 +75,7 @@ void takeBack(Move &m)
     QFile::remove(m.target);
     if (m.hadOld)
         QFile::rename(m.old, m.target);
+    removeMadeFolders(m);
     m.done = false;
 }
 
@@ -133,14 +148,14 @@ UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui)
         qint64 size = -1;
         if (sha256Of(staged, &size) != e.sha256 || size != e.size)
             return failed(QStringLiteral("文件 %1 校验失败,与升级清单不符。").arg(e.path));
-        moves.push_back({staged, m_settings.file(e.path), m_settings.file(e.path) + kOldSuffix});
+        moves.push_back(Move{staged, m_settings.file(e.path), m_settings.file(e.path) + kOldSuffix, false, false, {}});
     }
     // The version file goes last, so it names the new version only when all is in place.
     const QString stagedVersion = staging + QLatin1Char('/') + UpdateFiles::kVersion;
     if (!QFile::copy(pendingVersionFile, stagedVersion))
         return failed(QStringLiteral("无法准备版本文件。"));
-    moves.push_back({stagedVersion, m_settings.file(UpdateFiles::kVersion),
-                     m_settings.file(UpdateFiles::kVersion) + kOldSuffix});
+    moves.push_back(Move{stagedVersion, m_settings.file(UpdateFiles::kVersion),
+                         m_settings.file(UpdateFiles::kVersion) + kOldSuffix, false, false, {}});
 
     ui.status(QStringLiteral("正在替换文件..."));
     for (std::size_t i = 0; i < moves.size(); ++i) {

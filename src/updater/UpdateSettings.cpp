@@ -42,7 +42,7 @@ UpdateSettings UpdateSettings::load(const QString &programFolder)
         s.server = QUrl(*v);
     s.backupFolder = defaultBackupFolder();
     if (auto v = IniText::fileValue(ini, section, QStringLiteral("BackupFolder")); v && !v->isEmpty())
-        s.backupFolder = QDir::cleanPath(QDir::fromNativeSeparators(*v));
+        s.backupFolder = QDir::cleanPath(QString(*v).replace(QLatin1Char('\\'), QLatin1Char('/')));
     if (auto v = IniText::fileValue(ini, section, QStringLiteral("TimeoutSeconds"))) {
         bool ok = false;
         const int seconds = v->toInt(&ok);

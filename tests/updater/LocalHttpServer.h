@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QTcpServer>
+
+// A small HTTP/1.1 server on 127.0.0.1 for the updater's tests: answers GET
+// requests from a table of paths, 404 for the rest. A path marked silent is
+// accepted and never answered (a server that hangs).
+class LocalHttpServer : public QObject {
+    Q_OBJECT
+public:
+    LocalHttpServer();
+
+    void set(const QString &path, const QByteArray &body, int status = 200) { m_routes[path] = {status, body}; }
+    void remove(const QString &path) { m_routes.remove(path); }
+    void setSilent(const QString &path) { m_silent << path; }
+    QString base() const; // "http://127.0.0.1:port"
+    QStringList requests() const { return m_requests; }
+
+    // A port on 127.0.0.1 that nobody listens on.
+    static quint16 closedPort();
+
+private:
+    void answer(class QTcpSocket *socket);
+
+    struct Route {
+        int status = 200;
+        QByteArray body;
+    };
+    QTcpServer m_server;
+    QHash<QString, Route> m_routes;
+    QStringList m_silent;
+    QStringList m_requests;
+};
