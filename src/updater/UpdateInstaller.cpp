@@ -172,6 +172,7 @@ UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui)
         if (m.hadOld)
             QFile::remove(m.old);
     QFile::remove(pendingVersionFile);
+    QDir(staging).removeRecursively(); // before the closing message, which may stay open long
 
     Result r;
     r.ok = true;
