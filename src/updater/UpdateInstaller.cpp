@@ -157,6 +157,9 @@ UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui)
     moves.push_back(Move{stagedVersion, m_settings.file(UpdateFiles::kVersion),
                          m_settings.file(UpdateFiles::kVersion) + kOldSuffix, false, false, {}});
 
+    // The clinic may have been started while the files came in.
+    if (ClinicLock::clinicRunning(m_settings.clinicLockFolder))
+        return failed(QStringLiteral("请先关闭牙科软件,再运行升级程序。"));
     ui.status(QStringLiteral("正在替换文件..."));
     for (std::size_t i = 0; i < moves.size(); ++i) {
         if (!putInPlace(moves[i])) {

@@ -199,6 +199,23 @@ private slots:
         QVERIFY(fx.server.requests().count(QStringLiteral("/dn/files/report/sf.fr3")) == 0);
     }
 
+    // The clinic started while the files came in: checked again before replacing.
+    void clinicStartedDuringDownload()
+    {
+        UpdaterFixture fx;
+        prepared(fx);
+        QLockFile clinic(fx.locks + QStringLiteral("/rozozirazo-78.lock"));
+        fx.server.onRequest = [&](const QString &path) {
+            if (path.startsWith(QStringLiteral("/dn/files/")))
+                QVERIFY(clinic.isLocked() || clinic.tryLock(0));
+        };
+        RecordingUi ui;
+        QVERIFY(!install(fx, ui).ok);
+        QCOMPARE(ui.shown, QStringList{QStringLiteral("error: 请先关闭牙科软件,再运行升级程序。\n未替换任何文件。")});
+        QVERIFY(fx.server.requests().contains(QStringLiteral("/dn/files/report/sf.fr3")));
+        nothingReplaced(fx);
+    }
+
     void keyFromHex()
     {
         const QByteArray pk = UpdateList::makeKeyPair().first;

@@ -37,6 +37,8 @@ void LocalHttpServer::answer(QTcpSocket *socket)
     const QList<QByteArray> requestLine = seen.left(seen.indexOf("\r\n")).split(' ');
     const QString path = requestLine.size() >= 2 ? QUrl::fromPercentEncoding(requestLine.at(1)) : QString();
     m_requests << path;
+    if (onRequest)
+        onRequest(path);
     if (m_silent.contains(path))
         return;
     const auto it = m_routes.constFind(path);

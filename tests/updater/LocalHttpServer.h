@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTcpServer>
+#include <functional>
 
 // A small HTTP/1.1 server on 127.0.0.1 for the updater's tests: answers GET
 // requests from a table of paths, 404 for the rest. A path marked silent is
@@ -19,6 +20,7 @@ public:
     void setSilent(const QString &path) { m_silent << path; }
     QString base() const; // "http://127.0.0.1:port"
     QStringList requests() const { return m_requests; }
+    std::function<void(const QString &path)> onRequest; // called before each answer
 
     // A port on 127.0.0.1 that nobody listens on.
     static quint16 closedPort();
