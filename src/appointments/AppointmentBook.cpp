@@ -40,8 +40,9 @@ ListStatement AppointmentBook::tomorrow(const QDate &today)
 ListStatement AppointmentBook::range(const QDate &from, const QDate &to, std::optional<qint64> doctor,
                                      std::optional<qint64> patient)
 {
-    ListStatement s{kListSelect + QStringLiteral(" WHERE r.Reservation_Date BETWEEN ? AND ?"),
-                    {dayStart(from), dayStart(to.addDays(1))}};
+    // A start after the end lists nothing, not the appointments at the start's 00:00.
+    const QDateTime end = from > to ? dayStart(from).addSecs(-1) : dayStart(to.addDays(1));
+    ListStatement s{kListSelect + QStringLiteral(" WHERE r.Reservation_Date BETWEEN ? AND ?"), {dayStart(from), end}};
     if (doctor) {
         s.sql += QStringLiteral(" AND r.Reservation_Medical = ?");
         s.values << *doctor;

@@ -22,7 +22,7 @@ inline qint64 doctor(TestEnv &env, const QString &name)
                                                              {QStringLiteral("Medical_Title"), QStringLiteral("主治医师")}});
 }
 
-// An appointment at `at`, booked on `booked` (null: CREATEDATE left empty).
+// An appointment at `at`, booked on `booked` (invalid: no booking day).
 inline qint64 appointment(TestEnv &env, qint64 patient, qint64 doctor, const QDateTime &at,
                           const QString &content = {}, const QDate &booked = QDate(2024, 3, 5))
 {
@@ -31,8 +31,9 @@ inline qint64 appointment(TestEnv &env, qint64 patient, qint64 doctor, const QDa
                   {QStringLiteral("Reservation_Date"), at},
                   {QStringLiteral("Reservation_Content"), content},
                   {QStringLiteral("Reservation_Interval"), QStringLiteral("30分钟")}};
-    if (booked.isValid())
-        v.insert(QStringLiteral("CREATEDATE"), QDateTime(booked, QTime(0, 0)));
+    // Without a booking day the column is emptied (the store would fill in today).
+    v.insert(QStringLiteral("CREATEDATE"),
+             booked.isValid() ? QVariant(QDateTime(booked, QTime(0, 0))) : QVariant(QMetaType::fromType<QDateTime>()));
     return env.db.insertRow(QStringLiteral("Oral_Reservation"), v);
 }
 

@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QAbstractBarSeries>
 #include <QBarSet>
