@@ -398,13 +398,19 @@ void TfmAddYY::fillViewCells()
         QString text = QString::number(c->date.day());
         const auto it = days.constFind(c->date);
         if (it != days.cend() && !it->empty()) {
-            QString names;
+            QStringList names;
             for (const Appointment &a : *it) {
-                names += a.patient + u'\n';
+                names << a.patient;
                 c->ids << a.id;
             }
-            text += u'\n' + names.chopped(1);
-            c->setToolTip(names.chopped(1));
+            // A busy day would spill out of its cell: the first names and the count,
+            // every name in the hint and the detail list.
+            constexpr int kLines = 3;
+            const QStringList shown = names.size() <= kLines
+                                          ? names
+                                          : names.mid(0, kLines - 1) << QStringLiteral("…等%1人").arg(names.size());
+            text += u'\n' + shown.join(u'\n');
+            c->setToolTip(names.join(u'\n'));
             c->setCursor(Qt::PointingHandCursor);
             setMark(c, c->date >= today ? QStringLiteral("coming") : QStringLiteral("past"));
         } else if (c->date == today) {

@@ -155,6 +155,7 @@ void TfmYYTotal::groupOn(const QString &field)
     cxGridBrowse->setExpandGroups(true);
     cxGridBrowse->groupBy(field);
     cxGridBrowse->expandAll();
+    cxGridBrowse->view()->scrollToTop();
     if (!cbExpand->isChecked()) {
         const QSignalBlocker block(cbExpand);
         cbExpand->setChecked(true);
@@ -224,10 +225,14 @@ void TfmYYTotal::updateChart()
     names->append(categories);
     chart->addAxis(names, Qt::AlignLeft);
     series->attachAxis(names);
+    // Whole-number ticks: counts have no fractions.
+    const int step = qMax(1, (most + 4) / 5);
     auto *values = new QValueAxis;
-    values->setRange(0, qMax(1, most + 1));
+    values->setRange(0, (most / step + 1) * step);
     values->setLabelFormat(QStringLiteral("%d"));
-    values->setTickCount(qMin(most + 2, 6));
+    values->setTickType(QValueAxis::TicksDynamic);
+    values->setTickAnchor(0);
+    values->setTickInterval(step);
     chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(values);
 }

@@ -230,6 +230,8 @@ private slots:
         appointment(env, b, d, QDateTime(QDate(2024, 3, 12), QTime(10, 0)), QStringLiteral("洗牙"));
         appointment(env, b, d, QDateTime(QDate(2024, 3, 31), QTime(23, 30)), QStringLiteral("月末"));
         appointment(env, a, d, QDateTime(QDate(2024, 4, 2), QTime(9, 0)), QStringLiteral("四月"));
+        for (const char *name : {"甲", "乙", "丙", "丁"})
+            appointment(env, patient(env, QString::fromUtf8(name)), d, QDateTime(QDate(2024, 3, 20), QTime(9, 0)));
         auto w = open<TfmAddYY>(env, QStringLiteral("1|王医生|1|张三"));
         QVERIFY(w->isViewMode());
         QCOMPARE(w->windowTitle(), QStringLiteral("日历型预约查看"));
@@ -239,6 +241,10 @@ private slots:
         QCOMPARE(w->cellAt(36)->label->text(), QStringLiteral("31\n李四"));
         QCOMPARE(w->cellAt(9)->label->text(), QStringLiteral("4\n张三"));
         QCOMPARE(w->cellAt(12)->label->text(), QStringLiteral("7"));
+        // A busy day keeps to its cell; the hint names everyone.
+        QCOMPARE(w->cellAt(25)->label->text(), QStringLiteral("20\n甲\n乙\n…等4人"));
+        QCOMPARE(w->cellAt(25)->toolTip(), QStringLiteral("甲\n乙\n丙\n丁"));
+        QCOMPARE(w->cellAt(25)->ids.size(), 4);
         // Coming days with appointments are marked; past ones stay quiet.
         QCOMPARE(w->cellAt(17)->property("mark").toString(), QStringLiteral("coming"));
         QCOMPARE(w->cellAt(9)->property("mark").toString(), QStringLiteral("past"));

@@ -33,6 +33,7 @@
 #include "users/TfmUpdatePass.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
