@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QAbstractBarSeries>
@@ -415,6 +416,33 @@ private slots:
         w->cbExpand->setChecked(false);
         w->cbExpand->setChecked(true);
         QVERIFY(env.prompter.log.isEmpty());
+    }
+
+    void menuCommandsOpenTheWindows()
+    {
+        TestEnv env;
+        TfmMain w(env.context());
+        w.show();
+        QString centre, stats, entry;
+        whenModal<TfmYYinfo>([&](TfmYYinfo *yy) {
+            centre = yy->windowTitle();
+            // "添加预约" opens the booking window over the centre.
+            whenModal<TfmAddYY>([&](TfmAddYY *add) {
+                entry = add->windowTitle();
+                add->reject();
+                QTimer::singleShot(0, yy, &QDialog::reject);
+            });
+            yy->findChild<QPushButton *>(QStringLiteral("btnAddAppointment"))->click();
+        });
+        w.runCommand(QStringLiteral("登记预约"));
+        QCOMPARE(centre, QStringLiteral("预约中心"));
+        QCOMPARE(entry, QStringLiteral("添加预约"));
+        whenModal<TfmYYTotal>([&](TfmYYTotal *t) {
+            stats = t->windowTitle();
+            t->reject();
+        });
+        w.runCommand(QStringLiteral("预约统计"));
+        QCOMPARE(stats, QStringLiteral("预约统计"));
     }
 
     void mainPanelFollowsBookings()
