@@ -1,4 +1,6 @@
 #include "app/Commands.h"
+#include "appointments/TfmYYTotal.h"
+#include "appointments/TfmYYinfo.h"
 #include "charging/TfmSfXmInfo.h"
 #include "denture/TfmJGDX.h"
 #include "denture/TfmSehao.h"
@@ -39,6 +41,8 @@ CommandTable build()
     t.set(QStringLiteral("新患者登记"), TfmHZ_infoEdit::openNew);
     t.set(QStringLiteral("患者信息查询"), TfmHz_Find::openWindow);
     t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);
+    t.set(QStringLiteral("登记预约"), TfmYYinfo::openWindow);
+    t.set(QStringLiteral("预约统计"), TfmYYTotal::openWindow);
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
     t.set(QStringLiteral("在线升级"), OnlineUpdate::start);

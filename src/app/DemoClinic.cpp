@@ -274,7 +274,7 @@ Counts generate(Database &db, const Options &o)
                           {QStringLiteral("Reservation_Content"), contents.at(pick(s, contents.size()))},
                           {QStringLiteral("Reservation_Interval"), QStringLiteral("%1分钟").arg(30 * (1 + pick(s, 3)))},
                           {QStringLiteral("COMPANYID"), 1}, {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
-                          {QStringLiteral("CREATEDATE"), at.date().addDays(-3)}, {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
+                          {QStringLiteral("CREATEDATE"), qMin(at.date().addDays(-3), o.today)}, {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
             ++c.appointments;
         }
         const int orders = qMin(n / 10 + 3, 10000);

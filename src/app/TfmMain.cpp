@@ -1,4 +1,5 @@
 #include "app/TfmMain.h"
+#include "appointments/TodayAppointments.h"
 #include "maintenance/TfmDataBak.h"
 #include "common/AppContext.h"
 #include "common/FloatingPanel.h"
@@ -20,7 +21,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -212,10 +212,10 @@ void TfmMain::buildAppointmentPanel()
     connect(marquee, &Marquee::clicked, this, &TfmMain::openVendorHome);
     lay->addWidget(marquee);
 
-    m_model = new QStandardItemModel(0, 2, this);
-    m_model->setHorizontalHeaderLabels({QStringLiteral("患者"), QStringLiteral("预约时间")});
+    m_today = new TodayAppointments(m_ctx.db, m_ctx.clock, this);
+    connect(m_today, &TodayAppointments::reloaded, this, &TfmMain::appointmentsRead);
     m_grid = Named(new QTableView(body), QStringLiteral("yyGrid"), QStringLiteral("今日预约"));
-    m_grid->setModel(m_model);
+    m_grid->setModel(m_today);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -374,34 +374,18 @@ void TfmMain::loadBackground()
 
 void TfmMain::fillAppointments()
 {
-    m_model->removeRows(0, m_model->rowCount());
-    const QDate today = m_ctx.clock.today();
     try {
-        // From today 00:00 up to and including tomorrow 00:00.
-        QSqlQuery q = m_ctx.db.query(
-            QStringLiteral("SELECT r.ID, r.Reservation_Date, r.Reservation_Content, r.Reservation_Interval, "
-                           "p.hz_Name, m.Medical_Name FROM Oral_Reservation r "
-                           "LEFT JOIN Oral_Patient p ON p.ID = r.Patient_ID "
-                           "LEFT JOIN Oral_Medical m ON m.ID = r.Reservation_Medical "
-                           "WHERE r.Reservation_Date BETWEEN ? AND ? ORDER BY r.Reservation_Date, r.ID"),
-            {QDateTime(today, QTime(0, 0)), QDateTime(today.addDays(1), QTime(0, 0))});
-        while (q.next()) {
-            const QDateTime at = q.value(1).toDateTime();
-            auto *patient = new QStandardItem(q.value(4).toString());
-            patient->setData(q.value(0), Qt::UserRole);
-            patient->setData(q.value(2).toString(), Qt::UserRole + 1);
-            patient->setData(q.value(3).toString(), Qt::UserRole + 2);
-            patient->setData(q.value(5).toString(), Qt::UserRole + 3);
-            auto *when = new QStandardItem(at.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-            when->setData(at, Qt::UserRole);
-            m_model->appendRow({patient, when});
-        }
+        m_today->reload();
     } catch (const DbError &e) {
         m_ctx.prompter.ShowError(e.message());
         m_count->clear();
-        return;
     }
-    const int n = m_model->rowCount();
+    m_today->startPolling(kAppointmentPollMs);
+}
+
+void TfmMain::appointmentsRead()
+{
+    const int n = m_today->rowCount();
     m_count->setText(QStringLiteral("共 %1 个预约").arg(n));
     m_appointments->setVisible(n > 0);
     m_grid->resizeColumnToContents(0);
@@ -410,16 +394,14 @@ void TfmMain::fillAppointments()
 
 void TfmMain::showAppointmentDetail(int row)
 {
-    if (row < 0 || row >= m_model->rowCount())
+    if (row < 0 || row >= m_today->rowCount())
         return;
-    const QStandardItem *patient = m_model->item(row, 0);
-    const QStandardItem *when = m_model->item(row, 1);
-    m_detailFields.value(QStringLiteral("patient"))->setText(patient->text());
-    m_detailFields.value(QStringLiteral("date"))->setText(
-        when->data(Qt::UserRole).toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
-    m_detailFields.value(QStringLiteral("content"))->setText(patient->data(Qt::UserRole + 1).toString());
-    m_detailFields.value(QStringLiteral("interval"))->setText(patient->data(Qt::UserRole + 2).toString());
-    m_detailFields.value(QStringLiteral("doctor"))->setText(patient->data(Qt::UserRole + 3).toString());
+    const Appointment &a = m_today->appointment(row);
+    m_detailFields.value(QStringLiteral("patient"))->setText(a.patient);
+    m_detailFields.value(QStringLiteral("date"))->setText(TodayAppointments::timeText(a.at));
+    m_detailFields.value(QStringLiteral("content"))->setText(a.content);
+    m_detailFields.value(QStringLiteral("interval"))->setText(a.interval);
+    m_detailFields.value(QStringLiteral("doctor"))->setText(a.doctor);
     m_detail->popUp(centralWidget()->geometry(), Qt::AlignRight | Qt::AlignTop);
 }
 

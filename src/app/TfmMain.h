@@ -13,9 +13,9 @@ class Marquee;
 class QCheckBox;
 class QDockWidget;
 class QLabel;
-class QStandardItemModel;
 class QTableView;
 class TfmMiniNew;
+class TodayAppointments;
 
 // The client area of the main window: child windows over a picture stretched
 // to fill it.
@@ -57,6 +57,11 @@ public:
     bool backupMade() const { return m_backupMade; }
     bool started() const { return m_started; }
 
+    // Today's appointments of the side panel.
+    TodayAppointments *todayAppointments() const { return m_today; }
+    // How often the panel looks for bookings made on other workstations.
+    static constexpr int kAppointmentPollMs = 30000;
+
     // Gated menu captions, in menu order.
     static QStringList gatedCaptions();
 
@@ -78,6 +83,7 @@ private:
     void readCompany();
     void applyMenuPass();
     void fillAppointments();
+    void appointmentsRead();
     void showAppointmentDetail(int row);
     void loadBackground();
     void changeBackground();
@@ -90,7 +96,7 @@ private:
     QHash<QString, QAction *> m_items;
     QDockWidget *m_appointments = nullptr;
     QTableView *m_grid = nullptr;
-    QStandardItemModel *m_model = nullptr;
+    TodayAppointments *m_today = nullptr;
     QLabel *m_count = nullptr;
     FloatingPanel *m_detail = nullptr;
     QHash<QString, QLabel *> m_detailFields;

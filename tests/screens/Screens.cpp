@@ -6,6 +6,9 @@
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
 
+#include "appointments/TfmAddYY.h"
+#include "appointments/TfmYYTotal.h"
+#include "appointments/TfmYYinfo.h"
 #include "charging/TfmSFxmEdit.h"
 #include "charging/TfmSfXmInfo.h"
 #include "denture/TfmJGDX.h"
@@ -30,6 +33,7 @@
 #include "users/TfmUpdatePass.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -121,6 +125,41 @@ const std::vector<Screen> &screens()
         {QStringLiteral("patient-number-settings"),
          [](AppContext &c) -> QWidget * { return TfmDataEdit::CreateWithMode<TfmHZ_infoEdit>(c, nullptr, TfmHZ_infoEdit::kAddMode); },
          [](QWidget *w) { static_cast<TfmHZ_infoEdit *>(w)->showNumberSettings(); }},
+        {QStringLiteral("appointment-entry"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmAddYY>(c, nullptr); },
+         [](QWidget *w) {
+             auto *f = static_cast<TfmAddYY *>(w);
+             const QDate tomorrow = f->ctx().clock.today().addDays(1);
+             f->chooseCell(f->calendar().cellOfDay(tomorrow.day()));
+             if (f->cbDoctor->count())
+                 f->cbDoctor->setCurrentIndex(0);
+             f->chooseStart(QTime(9, 30));
+         }},
+        {QStringLiteral("appointment-patient-search"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmAddYY>(c, nullptr); },
+         [](QWidget *w) {
+             auto *f = static_cast<TfmAddYY *>(w);
+             f->chooseCell(f->calendar().cellOfDay(f->ctx().clock.today().day()));
+             f->openPatientSearch();
+             WindowDriver::typeText(f->edtSearch, QStringLiteral("z"));
+         }},
+        {QStringLiteral("appointment-calendar"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmAddYY>(c, nullptr, QStringLiteral("|")); },
+         [](QWidget *w) {
+             auto *f = static_cast<TfmAddYY *>(w);
+             for (int cell = 1; cell <= AppointmentCalendar::kCells; ++cell)
+                 if (!f->cellAt(cell)->ids.isEmpty() && f->cellAt(cell)->date >= f->ctx().clock.today()) {
+                     f->chooseCell(cell);
+                     break;
+                 }
+         }},
+        {QStringLiteral("appointment-centre"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmYYinfo>(c, nullptr); }},
+        {QStringLiteral("appointment-centre-range"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmYYinfo>(c, nullptr); },
+         [](QWidget *w) { static_cast<TfmYYinfo *>(w)->openRangePanel(); }},
+        {QStringLiteral("appointment-statistics"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmYYTotal>(c, nullptr); },
+         [](QWidget *w) { static_cast<TfmYYTotal *>(w)->byDoctor(); }},
         {QStringLiteral("patient-list"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_info>(c, nullptr); }},
         {QStringLiteral("patient-search-by-doctor"),
          [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_Find>(c, nullptr); },
