@@ -90,7 +90,7 @@ void fillReceipt(AppContext &ctx, Report &r, const QString &templateName, const 
         lines.setValue(i, lineName, lines.value(i, QStringLiteral("iname")));
     r.setDataset(Report::kMaster, header);
     r.setDataset(Report::kLines, lines);
-    r.setVariable(QStringLiteral("Title"), ctx.login.CurrentCompanyName + QStringLiteral("收费单据"));
+    r.setVariable(QStringLiteral("Title"), QString(ctx.login.CurrentCompanyName + QStringLiteral("收费单据")));
     r.setVariable(QStringLiteral("ssje"), MoneyToChinese(paid));
 }
 
@@ -106,7 +106,7 @@ std::unique_ptr<Report> receipt(AppContext &ctx, const QString &templateName, co
 std::unique_ptr<Report> emptyReceipt(AppContext &ctx, const QString &templateName)
 {
     auto r = std::make_unique<Report>(ctx, templateName);
-    r->setVariable(QStringLiteral("Title"), ctx.login.CurrentCompanyName + QStringLiteral("收费单据"));
+    r->setVariable(QStringLiteral("Title"), QString(ctx.login.CurrentCompanyName + QStringLiteral("收费单据")));
     return r;
 }
 

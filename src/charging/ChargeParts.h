@@ -3,6 +3,7 @@
 #include "charging/Money.h"
 
 #include <QFrame>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <memory>

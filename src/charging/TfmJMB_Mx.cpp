@@ -7,6 +7,7 @@
 #include "framework/Report.h"
 #include "maintenance/TfmYSinfo.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -363,7 +365,8 @@ void TfmJMB_Mx::lineEdited(int row, int column)
         return;
     if (!CanEdit) {
         ctx().prompter.MsgWarn(kNoEdit);
-        showLines();
+        // Shown again once the edited cell has finished signalling.
+        QTimer::singleShot(0, this, &TfmJMB_Mx::showLines);
         return;
     }
     BillLine &l = m_bill->lines[row];
@@ -379,7 +382,17 @@ void TfmJMB_Mx::lineEdited(int row, int column)
     } else if (column == ColMemo) {
         l.memo = text;
     }
-    showLines();
+    // The cells are updated in place: the item being edited is the one that signalled.
+    m_filling = true;
+    twLines->item(row, ColPrice)->setText(Money::text2(l.price));
+    twLines->item(row, ColCount)->setText(QString::number(l.count.value_or(0)));
+    twLines->item(row, ColAmount)->setText(Money::text2(l.amount()));
+    qint64 count = 0;
+    for (const BillLine &x : m_bill->lines)
+        count += x.count.value_or(0);
+    lblLineTotal->setText(Money::text2(m_bill->linesTotal()));
+    lblCountTotal->setText(QString::number(count));
+    m_filling = false;
     linesChanged();
 }
 

@@ -3,6 +3,7 @@
 #include "charging/Bills.h"
 #include "framework/TfmBase.h"
 
+#include <QHash>
 #include <memory>
 #include <optional>
 

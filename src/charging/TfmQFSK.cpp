@@ -251,7 +251,7 @@ void TfmQFSK::methodChosen(int index)
 {
     if (!m_entering && !(m_bill && m_bill->isStored() && CanEdit)) {
         ctx().prompter.MsgWarn(kNotEditing);
-        cbMethod->setCurrentText(m_bill ? m_bill->method : QString());
+        cbMethod->setCurrentIndex(m_bill ? cbMethod->findText(m_bill->method) : -1);
         return;
     }
     headerTouched();

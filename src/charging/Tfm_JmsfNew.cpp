@@ -319,10 +319,9 @@ void Tfm_JmsfNew::reducedEdited()
     const int pos = edtReduced->cursorPosition();
     const QString typed = edtReduced->text();
     showAmounts();
-    if (!t.trimmed().isEmpty()) {
-        edtReduced->setText(typed);
-        edtReduced->setCursorPosition(pos);
-    }
+    // An emptied field counts as 0 without a "0" appearing under the cursor.
+    edtReduced->setText(typed);
+    edtReduced->setCursorPosition(pos);
 }
 
 void Tfm_JmsfNew::paidEdited()

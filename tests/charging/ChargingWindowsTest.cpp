@@ -109,7 +109,7 @@ class ChargingWindowsTest : public QObject {
         const QString file = env.path(QStringLiteral("receipt.pdf"));
         if (!r.exportPdf(file))
             return {};
-        return readPdf(file).all();
+        return ReportFixtures::readPdf(file).all();
     }
 
 private slots:
@@ -471,7 +471,7 @@ private slots:
 
         const QString file = env.path(QStringLiteral("qfsk.pdf"));
         QVERIFY(w->printer()->exportPdf(file));
-        const QString text = readPdf(file).all();
+        const QString text = ReportFixtures::readPdf(file).all();
         QVERIFY2(text.contains(QStringLiteral("贰佰元整")), qPrintable(text));
         QVERIFY(text.contains(w->bill()->number));
         QVERIFY(text.contains(QStringLiteral("150")));
