@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 
+#include "app/DemoClinic.h"
 #include "charging/BillAmounts.h"
 #include "charging/Bills.h"
 
@@ -293,6 +294,31 @@ private slots:
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT Yfk_date FROM Oral_Ysk WHERE ID=?"), {*id}).toDateTime(), env.clock.now());
         acc.remove(*id);
         QCOMPARE(BillStore::advanceBalance(env.db, pid), Fen(50000));
+    }
+
+    // The demo clinic bills through the same logic: its balances add up.
+    void demoClinicBalancesAddUp()
+    {
+        TestEnv env;
+        DemoClinic::Options demo;
+        demo.patients = 80;
+        demo.today = env.clock.today();
+        const DemoClinic::Counts c = DemoClinic::generate(env.db, demo);
+        QVERIFY(c.bills > 0 && c.lines > 0 && c.advances > 0);
+        QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_ChargeMain")), qint64(c.bills));
+        QCOMPARE(count(env, QStringLiteral("SELECT COUNT(DISTINCT Charge_dh) FROM Oral_ChargeMain")), qint64(c.bills));
+        QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_Charge c WHERE NOT EXISTS "
+                                           "(SELECT 1 FROM Oral_ChargeMain m WHERE m.Charge_dh=c.Charge_dh)")), 0);
+        // Every deduction belongs to a bill paid from the advance, and no balance went below 0.
+        QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_Ysk y WHERE Yfk_zc IS NOT NULL AND NOT EXISTS "
+                                           "(SELECT 1 FROM Oral_ChargeMain m WHERE m.Charge_dh=y.Yfk_ysdj "
+                                           "AND m.Charge_Fkfs=?)"), {Bill::kDeductAdvance}), 0);
+        QVERIFY(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_Ysk WHERE Yfk_zc IS NOT NULL")) > 0);
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT DISTINCT Hz_ID FROM Oral_Ysk"));
+        while (q.next())
+            QVERIFY(BillStore::advanceBalance(env.db, q.value(0).toLongLong()) >= 0);
+        // Arrears payments are bills without lines and without an amount due.
+        QVERIFY(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_ChargeMain WHERE Charge_YH IS NULL")) > 0);
     }
 
     // Two workstations saving at once: every bill its own number, every line kept.
