@@ -1,7 +1,11 @@
 #include "app/Commands.h"
 #include "appointments/TfmYYTotal.h"
 #include "appointments/TfmYYinfo.h"
+#include "charging/TfmJMB_Mx.h"
+#include "charging/TfmQFSK.h"
 #include "charging/TfmSfXmInfo.h"
+#include "charging/Tfm_JmsfNew.h"
+#include "charging/Tfm_YFK.h"
 #include "denture/TfmJGDX.h"
 #include "denture/TfmSehao.h"
 #include "denture/TfmYCJGInfo.h"
@@ -34,6 +38,10 @@ CommandTable build()
     t.set(QStringLiteral("数据备份"), modal<TfmDataBak>());
     t.set(QStringLiteral("医生信息"), TfmYSinfo::openWindow);
     t.set(QStringLiteral("收费项目"), TfmSfXmInfo::openWindow);
+    t.set(QStringLiteral("添加预付款"), Tfm_YFK::openWindow);
+    t.set(QStringLiteral("简明收费"), Tfm_JmsfNew::openWindow);
+    t.set(QStringLiteral("明细项目收费"), TfmJMB_Mx::openWindow);
+    t.set(QStringLiteral("收缴欠费"), TfmQFSK::openWindow);
     t.set(QStringLiteral("企业单位信息设置"), TfmUnitInfo::openWindow);
     t.set(QStringLiteral("义齿加工厂信息"), TfmYCJGInfo::openWindow);
     t.set(QStringLiteral("加工对象"), TfmJGDX::openWindow);

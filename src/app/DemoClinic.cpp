@@ -1,4 +1,6 @@
 #include "app/DemoClinic.h"
+#include "charging/Bills.h"
+#include "common/Clock.h"
 #include "data/Database.h"
 #include "common/TextRoutines.h"
 
@@ -216,50 +218,74 @@ Counts generate(Database &db, const Options &o)
         const qint64 firstPatient = db.scalar(QStringLiteral("SELECT min(ID) FROM Oral_Patient")).toLongLong();
         const qint64 lastPatient = db.scalar(QStringLiteral("SELECT max(ID) FROM Oral_Patient")).toLongLong();
         auto anyPatient = [&] { return firstPatient + qint64(next(s) % quint64(lastPatient - firstPatient + 1)); };
-        Inserter head(db, QStringLiteral("INSERT INTO Oral_ChargeMain (Charge_dh,Patient_id,Patient_Order,Patient_Handing,"
-                                         "Charge_Yskx,Charge_zk,Charge_YH,Charge_Sskx,Charge_Fkfs,Charge_Memo")
-                              + audit() + QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?") + auditMarks() + u')');
-        Inserter line(db, QStringLiteral("INSERT INTO Oral_Charge (Charge_dh,Charge_ID,Charge_Price,Charge_Count,Patient_id,"
-                                         "Patient_Order,Patient_Handing")
-                              + audit() + QStringLiteral(") VALUES (?,?,?,?,?,?,?") + auditMarks() + u')');
-        Inserter ysk(db, QStringLiteral("INSERT INTO Oral_Ysk (Hz_ID,Yfk_je,Yfk_zc,Yfk_fs,Yfk_date,Yfk_ysdj,Yfk_Memo) "
-                                        "VALUES (?,?,?,?,?,?,?)"));
-        const QStringList methods{QStringLiteral("现金"), QStringLiteral("微信"), QStringLiteral("支付宝"),
-                                  QStringLiteral("银行卡")};
-        const int bills = qMin(n + n / 2, 300000);
-        for (int b = 0; b < bills; ++b) {
-            const qint64 p = anyPatient();
-            const QDateTime at = now.addSecs(-qint64(pick(s, 365 * 24)) * 3600 - b);
-            const QString dh = at.toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral("%1").arg(b % 1000, 3, 10, QChar(u'0'));
-            const qint64 doc = doctors.at(pick(s, doctors.size()));
-            const int nLines = 1 + pick(s, 3);
-            qint64 dueFen = 0;
-            for (int l = 0; l < nLines; ++l) {
-                const int k = pick(s, itemIds.size());
-                const int count = 1 + pick(s, 2);
-                dueFen += qint64(prices.at(k) * 100) * count;
-                line(QVariantList{dh, itemIds.at(k), prices.at(k), count, p, 1, doc} + auditValues(at));
-                ++c.lines;
-            }
-            const double due = dueFen / 100.0;
-            const double discount = pick(s, 5) == 0 ? 0.9 : 1.0;
-            const double after = qRound64(dueFen * discount) / 100.0;
-            // About one bill in eight leaves something owing.
-            const double paid = pick(s, 8) == 0 ? qRound64(after * 50) / 100.0 : after;
-            head(QVariantList{dh, p, 1, doc, due, discount, after, paid, methods.at(pick(s, methods.size())), QString()}
-                 + auditValues(at));
-        }
-        c.bills = bills;
+        // Bills, advance movements and arrears payments go through the bill logic
+        // the windows use, so every balance a newcomer sees adds up.
+        FixedClock at(now);
+        LoginContext login;
+        login.CurrentCompanyID = QStringLiteral("1");
+        login.CurrentUserName = QStringLiteral("管理员");
+        BillStore store(db, login, at);
+        AdvanceAccount account(db, at);
+        const QStringList methods{QStringLiteral("现金"), QStringLiteral("银行卡"), QStringLiteral("医保卡"),
+                                  QStringLiteral("会员卡"), QStringLiteral("转账")};
+        const QStringList advanceMethods{QStringLiteral("现金"), QStringLiteral("支票"), QStringLiteral("银行卡"),
+                                         QStringLiteral("转账")};
         const int advances = qMin(n / 5 + 1, 50000);
+        QList<qint64> prepaid;
         for (int a = 0; a < advances; ++a) {
             const qint64 p = anyPatient();
-            const QDateTime at = now.addDays(-pick(s, 300));
-            ysk({p, double(500 * (1 + pick(s, 6))), 0.0, methods.at(pick(s, methods.size())), at,
-                 QStringLiteral("YF%1").arg(a + 1, 6, 10, QChar(u'0')), QStringLiteral("预付款")});
-            if (pick(s, 2) == 0)
-                ysk({p, 0.0, double(100 * (1 + pick(s, 4))), QStringLiteral("消费"), at.addDays(7), QString(),
-                     QStringLiteral("治疗费抵扣")});
+            at.set(now.addDays(-300 - pick(s, 30)).addSecs(a));
+            account.recharge(p, Money::Fen(50000) * (1 + pick(s, 6)), advanceMethods.at(pick(s, advanceMethods.size())),
+                             QStringLiteral("YF%1").arg(a + 1, 6, 10, QChar(u'0')), QStringLiteral("预付款"));
+            prepaid << p;
             ++c.advances;
+        }
+        const int bills = qMin(n + n / 2, 300000);
+        QList<qint64> owing;
+        for (int b = 0; b < bills; ++b) {
+            // Some bills of patients who paid in advance are paid from that balance.
+            const bool fromAdvance = !prepaid.isEmpty() && pick(s, 6) == 0;
+            const qint64 p = fromAdvance ? prepaid.at(pick(s, prepaid.size())) : anyPatient();
+            at.set(now.addSecs(-qint64(pick(s, 290 * 24)) * 3600 - b).addMSecs(pick(s, 1000)));
+            Bill bill = store.start(p);
+            bill.doctorId = doctors.at(pick(s, doctors.size()));
+            bill.lineAudit = pick(s, 2) == 0; // simple bills carry the audit columns on their lines, itemised ones not
+            const int nLines = 1 + pick(s, 3);
+            for (int l = 0; l < nLines; ++l) {
+                const int k = pick(s, itemIds.size());
+                bill.lines << BillLine{itemIds.at(k), Money::fromDouble(prices.at(k)), 1 + pick(s, 2), {}};
+                ++c.lines;
+            }
+            const Money::Fen due = bill.linesTotal();
+            bill.receivable = due;
+            if (pick(s, 5) == 0) {
+                bill.rate = 90;
+                bill.receivable = Money::applyRate(due, 90);
+            }
+            bill.reduced = bill.receivable;
+            // About one bill in eight leaves something owing.
+            const bool short_ = !fromAdvance && pick(s, 8) == 0;
+            bill.paid = short_ ? Money::applyRate(*bill.reduced, 50) : *bill.reduced;
+            bill.method = fromAdvance ? Bill::kDeductAdvance : methods.at(pick(s, methods.size()));
+            store.save(bill);
+            if (short_)
+                owing << p;
+        }
+        c.bills = bills;
+        // Half of those who owe came back and paid part or all of it.
+        for (int i = 0; i < owing.size(); i += 2) {
+            const qint64 p = owing.at(i);
+            const Money::Fen arrears = BillStore::arrears(db, p);
+            if (arrears <= 0)
+                continue;
+            at.set(now.addSecs(-3600 * qint64(i % 48)));
+            Bill payment = store.start(p);
+            payment.paid = pick(s, 2) ? arrears : Money::applyRate(arrears, 50);
+            payment.method = methods.at(pick(s, methods.size()));
+            payment.doctorId = doctors.at(pick(s, doctors.size()));
+            payment.lineAudit = false;
+            store.save(payment);
+            ++c.bills;
         }
         const QStringList contents{QStringLiteral("复诊"), QStringLiteral("根管治疗第二次"), QStringLiteral("洁牙"),
                                    QStringLiteral("拆线"), QStringLiteral("试戴义齿"), QStringLiteral("正畸复查")};

@@ -1,4 +1,8 @@
 #include "patients/TfmHZ_infoEdit.h"
+#include "charging/TfmJMB_Mx.h"
+#include "charging/TfmQFSK.h"
+#include "charging/Tfm_JmsfNew.h"
+#include "charging/Tfm_YFK.h"
 
 #include "framework/Report.h"
 #include "maintenance/TfmYSinfo.h"
@@ -225,8 +229,6 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     cbIme->setToolTip(QStringLiteral("如果您觉得自己懒就设置一下吧!设置好后在需要录汉字的地方不会再要你切换了!"));
     btnImeDefault = pushButton(tsBase, QStringLiteral("设置为默认值"), QStringLiteral("btnImeDefault"));
     btnPrepay = pushButton(tsBase, QStringLiteral("预付充值"), QStringLiteral("btnPrepay"));
-    // The advance payment window comes with the charging features.
-    btnPrepay->setEnabled(false);
     auto *imeRow = new QHBoxLayout;
     auto *imeLabel = new QLabel(QStringLiteral("输入法设置"), tsBase);
     imeLabel->setBuddy(cbIme);
@@ -272,9 +274,10 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     pmCharge->addSeparator();
     nArrears = pmCharge->addAction(QStringLiteral("欠费收缴"));
     nArrears->setObjectName(QStringLiteral("nArrears"));
-    // The charging windows come with the charging features; the menu shows what will be there.
-    for (QAction *a : {nAdvance, nSimpleCharge, nItemCharge, nArrears})
-        a->setEnabled(false);
+    connect(nAdvance, &QAction::triggered, this, [this] { openCharging(Tfm_YFK::openForPatient); });
+    connect(nSimpleCharge, &QAction::triggered, this, [this] { openCharging(Tfm_JmsfNew::openForPatient); });
+    connect(nItemCharge, &QAction::triggered, this, [this] { openCharging(TfmJMB_Mx::openForPatient); });
+    connect(nArrears, &QAction::triggered, this, [this] { openCharging(TfmQFSK::openForPatient); });
 
     buildNumberPanel();
     buildPickPanel();
@@ -328,6 +331,7 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     connect(btnPrint, &QToolButton::clicked, this, &TfmHZ_infoEdit::printClicked);
     connect(btnDesign, &QToolButton::clicked, this, &TfmHZ_infoEdit::designClicked);
     connect(btnCharge, &QToolButton::clicked, this, [this] { pmCharge->popup(QCursor::pos()); });
+    connect(btnPrepay, &QPushButton::clicked, this, [this] { openCharging(Tfm_YFK::openForPatient); });
     connect(ADOQueryMaster, &RecordSet::stateChanged, this, &TfmHZ_infoEdit::updateCommands);
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmHZ_infoEdit::updateCommands);
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmHZ_infoEdit::showDoctorName);
@@ -340,6 +344,13 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
 }
 
 TfmHZ_infoEdit::~TfmHZ_infoEdit() = default;
+
+void TfmHZ_infoEdit::openCharging(void (*open)(AppContext &, QWidget *, qint64))
+{
+    const qint64 id = ADOQueryMaster->currentId();
+    if (id > 0)
+        open(ctx(), this, id);
+}
 
 TfmHZ_infoEdit::RunResult TfmHZ_infoEdit::run(AppContext &ctx, QWidget *owner, const QString &modeParam)
 {

@@ -179,6 +179,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Opens a charging window for the patient shown.
+    void openCharging(void (*open)(AppContext &, QWidget *, qint64));
     QWidget *withButton(QWidget *field, QToolButton *button);
     QToolButton *makePickButton(const QString &section, QLineEdit *field);
     void buildNumberPanel();

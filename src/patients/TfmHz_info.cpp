@@ -1,4 +1,7 @@
 #include "patients/TfmHz_info.h"
+#include "charging/TfmJMB_Mx.h"
+#include "charging/Tfm_JmsfNew.h"
+#include "charging/Tfm_YFK.h"
 
 #include <QAction>
 #include <QCursor>
@@ -55,13 +58,27 @@ TfmHz_info::TfmHz_info(AppContext &ctx, QWidget *owner) : PatientBrowseBase(ctx,
     nSimpleCharge2->setObjectName(QStringLiteral("nSimpleCharge2"));
     nItemCharge2 = pmCharge->addAction(QStringLiteral("明细项目收费"));
     nItemCharge2->setObjectName(QStringLiteral("nItemCharge2"));
-    for (QAction *a : {nPrepay, nSimpleCharge, nItemCharge, nAdvance, nSimpleCharge2, nItemCharge2})
-        a->setEnabled(false);
+    for (QAction *a : {nPrepay, nAdvance})
+        connect(a, &QAction::triggered, this, [this] { openCharging(Tfm_YFK::openForPatient); });
+    for (QAction *a : {nSimpleCharge, nSimpleCharge2})
+        connect(a, &QAction::triggered, this, [this] { openCharging(Tfm_JmsfNew::openForPatient); });
+    for (QAction *a : {nItemCharge, nItemCharge2})
+        connect(a, &QAction::triggered, this, [this] { openCharging(TfmJMB_Mx::openForPatient); });
 
     btnAddPatient = addBottomButton(QStringLiteral("添加患者"), QStringLiteral("btnAddPatient"), [this] { addClicked(); });
     addMenuButton(QStringLiteral("编辑"));
     btnChargeMenu = addBottomButton(QStringLiteral("收费管理"), QStringLiteral("btnChargeMenu"),
                                     [this] { pmCharge->popup(QCursor::pos()); });
+}
+
+void TfmHz_info::openCharging(void (*open)(AppContext &, QWidget *, qint64))
+{
+    const qint64 id = ADOQueryMaster->currentId();
+    if (id < 0) {
+        ctx().prompter.MsgWarn(kNoRecord);
+        return;
+    }
+    open(ctx(), this, id);
 }
 
 void TfmHz_info::openWindow(AppContext &ctx, QWidget *owner)

@@ -38,6 +38,8 @@ public:
     QAction *nItemCharge2;       // "明细项目收费"
 
 protected:
+    // Opens a charging window for the current patient.
+    void openCharging(void (*open)(AppContext &, QWidget *, qint64));
     bool typeToSearch() const override { return true; }
     void searchTyped(const QString &text) override;
 };

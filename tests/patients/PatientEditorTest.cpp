@@ -1,4 +1,5 @@
 #include "support/TestEnv.h"
+#include "charging/Tfm_JmsfNew.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
@@ -437,8 +438,16 @@ private slots:
         QVERIFY(w->btnPrint->isEnabled() && w->btnDesign->isEnabled() && w->btnCharge->isEnabled());
         QVERIFY(!w->btnPrepay->isVisible());
         for (QAction *a : {w->nAdvance, w->nSimpleCharge, w->nItemCharge, w->nArrears})
-            QVERIFY(!a->isEnabled()); // until the charging windows exist
+            QVERIFY(a->isEnabled());
         QCOMPARE(w->pmCharge->actions().size(), 5);
+        // The charging windows open for the patient shown.
+        QString billed;
+        whenModal<Tfm_JmsfNew>([&](Tfm_JmsfNew *j) {
+            billed = j->lblName->text();
+            j->reject();
+        });
+        w->nSimpleCharge->trigger();
+        QCOMPARE(billed, QStringLiteral("甲"));
         w->editClicked();
         QVERIFY(!w->btnPrint->isEnabled() && !w->btnCharge->isEnabled());
         QVERIFY(w->btnPrepay->isVisible());

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "charging/Money.h"
+#include "common/LoginContext.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class Clock;
+class Database;
+
+// One line of a bill (Oral_Charge).
+struct BillLine {
+    qint64 itemId = 0;
+    Money::Fen price = 0;          // the amount typed (simple bill) or the unit price (itemised bill)
+    std::optional<int> count;      // empty on simple bills
+    QString memo;
+    Money::Fen amount() const { return count ? price * *count : price; }
+};
+
+// A bill: one Oral_ChargeMain header and its Oral_Charge lines, joined by the
+// bill number. Amounts never given stay empty (NULL) and count as 0 in sums.
+struct Bill {
+    static inline const QString kDeductAdvance = QStringLiteral("扣减预付款");
+
+    qint64 id = 0;                 // header ID once stored
+    QString number;                // Charge_dh
+    QDateTime started;             // the moment the number was made from
+    qint64 patientId = 0;
+    qint64 doctorId = 0;           // Patient_Handing; 0 stores nothing
+    std::optional<Money::Fen> receivable;  // Charge_Yskx
+    std::optional<int> rate;               // Charge_zk in hundredths
+    std::optional<Money::Fen> reduced;     // Charge_YH
+    std::optional<Money::Fen> paid;        // Charge_Sskx
+    QString method;                // Charge_Fkfs
+    QString memo;                  // Charge_Memo
+    QString systemMemo;            // Memo_bz
+    QDate date;                    // CREATEDATE
+    QList<BillLine> lines;
+    bool lineAudit = true;         // lines carry COMPANYID, CREATEMAN, CREATEDATE
+
+    bool isStored() const { return id > 0; }
+    Money::Fen linesTotal() const;
+};
+
+// Bills and the arithmetic every charging window shares. Every statement binds
+// its values; every save that writes more than one row is one transaction.
+class BillStore {
+public:
+    BillStore(Database &db, const LoginContext &login, const Clock &clock);
+
+    // The digits of year, month, day, hour, minute, second and millisecond
+    // without padding or separators: 9:05:07.008 on 3 January 2011 is "2011139578".
+    static QString numberAt(const QDateTime &at);
+    // Arrears: the sum of Charge_YH less the sum of Charge_Sskx over the
+    // patient's bills; amounts never written count as 0. Throws DbError.
+    static Money::Fen arrears(Database &db, qint64 patientId);
+    // Advance balance: the sum of Yfk_je less the sum of Yfk_zc. Throws DbError.
+    static Money::Fen advanceBalance(Database &db, qint64 patientId);
+    // Whether a header with that number is stored. Throws DbError.
+    static bool numberTaken(Database &db, const QString &number);
+
+    // A new bill for the patient: its number from now, today's date.
+    Bill start(qint64 patientId) const;
+
+    // Stores a new bill: header, lines and, when it is paid by "扣减预付款",
+    // the deduction from the advance balance (the payment, or the balance when
+    // that is smaller), all in one transaction. A number already stored (another
+    // workstation, or two moments with the same digits) moves on to the next
+    // millisecond's number. Returns the amount deducted. A bill already stored
+    // only has its header updated (updateHeader): its lines and its deduction
+    // are never written twice. Throws DbError; nothing is stored then.
+    Money::Fen save(Bill &bill);
+    // Writes the header of a stored bill (an edit: MODIFYMAN, MODIFYDATE,
+    // MODIFYTIME); the lines and any deduction stay as they are.
+    void updateHeader(const Bill &bill);
+
+private:
+    Database &m_db;
+    LoginContext m_login;
+    const Clock &m_clock;
+};
+
+// Movements of a patient's advance account (Oral_Ysk): recharges, refunds and
+// the deductions the bills make.
+class AdvanceAccount {
+public:
+    AdvanceAccount(Database &db, const Clock &clock) : m_db(db), m_clock(clock) {}
+
+    // A recharge of amount (as typed; a negative amount stands as typed). Returns the row ID.
+    qint64 recharge(qint64 patientId, Money::Fen amount, const QString &method, const QString &document,
+                    const QString &memo);
+    // A refund: stored as a negative Yfk_je (an amount typed negative stays as it
+    // is). Refused (nullopt, nothing stored) when it exceeds the balance; the
+    // balance is read in the same transaction. Returns the row ID.
+    std::optional<qint64> refund(qint64 patientId, Money::Fen amount, const QString &memo);
+    void remove(qint64 rowId);
+
+private:
+    Database &m_db;
+    const Clock &m_clock;
+};
