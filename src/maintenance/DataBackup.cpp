@@ -281,7 +281,10 @@ DataBackup::Result DataBackup::sqliteBackup(const QString &target)
         int lastRemaining = -1;
         int busyWaits = 0;
         int rc;
+        bool stop = false;
         for (;;) {
+            if ((stop = cancelled()))
+                break;
             rc = sqlite3_backup_step(b, pages);
             const int remaining = sqlite3_backup_remaining(b);
             const int total = sqlite3_backup_pagecount(b);
@@ -305,6 +308,8 @@ DataBackup::Result DataBackup::sqliteBackup(const QString &target)
                 progress(int(100LL * (total - remaining) / total));
         }
         const int finished = sqlite3_backup_finish(b);
+        if (stop)
+            return stopped(); // the target was never touched; the copy goes with tmp
         if (rc != SQLITE_DONE || finished != SQLITE_OK)
             return {false, QStringLiteral("复制数据库失败: ")
                                + (finished != SQLITE_OK ? dst.message() : QString::fromUtf8(sqlite3_errstr(rc)))};
@@ -358,6 +363,8 @@ DataBackup::Result DataBackup::sqliteRestore(const QString &file, const QString 
                 return {false, QStringLiteral("磁盘写入失败: ") + out.errorString()};
             done += chunk.size();
             progress(int(40 * done / size));
+            if (cancelled())
+                return stopped();
         }
         if (in.error() != QFile::NoError)
             return {false, QStringLiteral("无法读取 ") + file + u'\n' + in.errorString()};
@@ -380,10 +387,14 @@ DataBackup::Result DataBackup::sqliteRestore(const QString &file, const QString 
     }
     if (!keep.isEmpty()) {
         const Result kept = sqliteBackup(keep);
+        if (kept.cancelled)
+            return kept;
         if (!kept.ok)
             return {false, QStringLiteral("无法保存当前数据: ") + kept.error};
     }
     progress(80);
+    if (cancelled())
+        return stopped(); // the last point before the swap
 
     // 3. Swap it in while nobody else is connected.
     m_db.close();
@@ -417,7 +428,9 @@ DataBackup::Result DataBackup::sqliteCompact()
     QString error;
     auto fail = [&](const QString &what) {
         QString e = what;
-        reopen(&e);
+        // Stopped on request (the progress handler interrupts SQLite): nothing was replaced.
+        if (reopen(&e) && cancelled())
+            return stopped();
         return Result{false, e};
     };
     {
@@ -429,8 +442,9 @@ DataBackup::Result DataBackup::sqliteCompact()
         sqlite3_progress_handler(
             guard.handle(), 100000,
             [](void *self) {
-                static_cast<DataBackup *>(self)->progress(-1);
-                return 0;
+                auto *backup = static_cast<DataBackup *>(self);
+                backup->progress(-1);
+                return backup->cancelled() ? 1 : 0; // interrupts the VACUUM; the database stays as it was
             },
             this);
         QStringList before = countRows(guard, &error);
@@ -451,6 +465,8 @@ DataBackup::Result DataBackup::sqliteCompact()
             if (!check.exec(QStringLiteral("PRAGMA journal_mode=DELETE"), &error))
                 return fail(error);
         }
+        if (cancelled())
+            return fail(QString()); // the last point before the swap
         if (!replaceFile(tmp.path(), dbPath, &error))
             return fail(QStringLiteral("无法替换数据库文件: ") + error);
     }
@@ -598,6 +614,8 @@ DataBackup::Result DataBackup::pgCompact()
         names << t.name;
     try {
         for (int i = 0; i < names.size(); ++i) {
+            if (cancelled())
+                return stopped(); // the tables done so far are only smaller
             progress(100 * i / int(names.size()));
             m_db.exec(QStringLiteral("VACUUM (FULL, ANALYZE) ") + names.at(i));
         }
