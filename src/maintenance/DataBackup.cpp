@@ -425,18 +425,13 @@ DataBackup::Result DataBackup::sqliteCompact()
     if (!tmp.ok())
         return {false, QStringLiteral("无法建立临时文件: ") + tmp.error()};
     m_db.close();
-    QString error;
-    auto fail = [&](const QString &what) {
-        QString e = what;
-        // Stopped on request (the progress handler interrupts SQLite): nothing was replaced.
-        if (reopen(&e) && cancelled())
-            return stopped();
-        return Result{false, e};
-    };
-    {
+    // The work under the exclusive lock; an error text when it did not finish.
+    // The lock ends with it, before our connection opens again.
+    const QString failed = [&]() -> QString {
+        QString error;
         SqliteFile guard;
         if (!lockAlone(guard, dbPath, &error))
-            return fail(error);
+            return error;
         progress(-1);
         // Keeps the window painting while SQLite works.
         sqlite3_progress_handler(
@@ -449,30 +444,34 @@ DataBackup::Result DataBackup::sqliteCompact()
             this);
         QStringList before = countRows(guard, &error);
         if (before.isEmpty())
-            return fail(QStringLiteral("读取数据库失败: ") + error);
+            return QStringLiteral("读取数据库失败: ") + error;
         if (!guard.exec(QStringLiteral("VACUUM INTO ?"), &error, tmp.path()))
-            return fail(QStringLiteral("压缩数据库失败: ") + error);
+            return QStringLiteral("压缩数据库失败: ") + error;
         sqlite3_progress_handler(guard.handle(), 0, nullptr, nullptr);
         {
             SqliteFile check;
             if (!check.open(tmp.path(), SQLITE_OPEN_READWRITE, &error))
-                return fail(QStringLiteral("压缩后的数据库无法打开: ") + error);
+                return QStringLiteral("压缩后的数据库无法打开: ") + error;
             const Result r = checkSqliteDatabase(check);
             if (!r.ok)
-                return fail(QStringLiteral("压缩后的数据库检查未通过: ") + r.error);
+                return QStringLiteral("压缩后的数据库检查未通过: ") + r.error;
             if (countRows(check, &error) != before)
-                return fail(QStringLiteral("压缩后的数据库行数与原数据库不一致。"));
+                return QStringLiteral("压缩后的数据库行数与原数据库不一致。");
             if (!check.exec(QStringLiteral("PRAGMA journal_mode=DELETE"), &error))
-                return fail(error);
+                return error;
         }
         if (cancelled())
-            return fail(QString()); // the last point before the swap
+            return stopped().error; // the last point before the swap
         if (!replaceFile(tmp.path(), dbPath, &error))
-            return fail(QStringLiteral("无法替换数据库文件: ") + error);
-    }
-    progress(100);
+            return QStringLiteral("无法替换数据库文件: ") + error;
+        return {};
+    }();
+    QString error = failed;
     if (!reopen(&error))
         return {false, error};
+    if (!failed.isEmpty()) // stopped on request (the progress handler interrupts SQLite): nothing was replaced
+        return cancelled() ? stopped() : Result{false, failed};
+    progress(100);
     return {true, {}};
 }
 
