@@ -66,6 +66,13 @@ private:
     QString m_name;
 };
 
+// A file in the way of a new backup.
+bool writeOlderBackup(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("an older backup") > 0;
+}
+
 // Files the work may have left beside the database.
 QStringList strayFiles(const TestEnv &env)
 {
@@ -147,10 +154,7 @@ private slots:
     {
         TestEnv env(sqlite());
         const QString file = env.path(QStringLiteral("old.BAK"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("an older backup");
-        f.close();
+        QVERIFY(writeOlderBackup(file));
         DataBackup backup(env.db);
         QVERIFY(backup.backup(file).ok);
         QVERIFY(backup.checkBackupFile(file).ok);
@@ -277,10 +281,7 @@ private slots:
         addDoctor(env.db, QStringLiteral("李医生"));
         const QStringList before = doctors(env.db);
         const QString target = env.path(QStringLiteral("target.BAK"));
-        QFile old(target);
-        QVERIFY(old.open(QIODevice::WriteOnly));
-        old.write("an older backup");
-        old.close();
+        QVERIFY(writeOlderBackup(target));
 
         DataBackup backup(env.db);
         backup.setPagesPerStep(4);
