@@ -1,7 +1,7 @@
 #include "charging/TfmSFxmEdit.h"
 
+#include "common/WindowRoutines.h"
 #include "framework/GridView.h"
-#include "common/TextRoutines.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -15,24 +15,17 @@ namespace {
 const QString kName = QStringLiteral("Charge_Name");
 const QString kSp = QStringLiteral("Charge_sp");
 
-QLineEdit *edit(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 } // namespace
 
 TfmSFxmEdit::TfmSFxmEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, owner)
 {
     setWindowTitle(kTitle);
     resize(560, 380);
-    edtName = edit(pnlData, QStringLiteral("edtName"));
-    edtSp = edit(pnlData, QStringLiteral("edtSp"));
+    edtName = NewControl<QLineEdit>(pnlData, QStringLiteral("edtName"));
+    edtSp = NewControl<QLineEdit>(pnlData, QStringLiteral("edtSp"));
     edtSp->setMaximumWidth(110);
-    edtPrice = edit(pnlData, QStringLiteral("edtPrice"));
-    edtUnit = edit(pnlData, QStringLiteral("edtUnit"));
+    edtPrice = NewControl<QLineEdit>(pnlData, QStringLiteral("edtPrice"));
+    edtUnit = NewControl<QLineEdit>(pnlData, QStringLiteral("edtUnit"));
     addField(0, 0, QStringLiteral("收费项目名称"), edtName);
     addField(0, 1, QStringLiteral("首拼"), edtSp);
     addField(1, 0, QStringLiteral("单价"), edtPrice);
@@ -76,8 +69,10 @@ TfmSFxmEdit::TfmSFxmEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, own
     binder->bind(edtPrice, QStringLiteral("Charge_Price"));
     binder->bind(edtUnit, QStringLiteral("Charge_Unit"));
 
+    // A rename onto another item's name is allowed; only new items are checked.
+    useNameRule({QStringLiteral("Oral_ChargeItem"), kName, kSp}, edtName, {kNoName, kDuplicate, kDuplicateTitle});
+
     connect(edtName, &QLineEdit::textEdited, this, &TfmSFxmEdit::nameTyped);
-    connect(edtName, &QLineEdit::editingFinished, this, &TfmSFxmEdit::proposeCode);
     connect(hintClose, &QToolButton::clicked, pnlHint, &QWidget::hide);
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, pnlHint, &QWidget::hide);
 }
@@ -114,46 +109,6 @@ void TfmSFxmEdit::nameTyped(const QString &text)
         return;
     }
     pnlHint->setVisible(!qyHint->isEmpty());
-}
-
-void TfmSFxmEdit::proposeCode()
-{
-    RecordSet *rs = ADOQueryMaster;
-    if (!rs->isEditing())
-        return;
-    const QString name = rs->value(kName).toString();
-    if (!edtName->isModified() && !rs->value(kSp).toString().isEmpty())
-        return; // a code typed by hand stays while the name does
-    edtName->setModified(false);
-    const int width = Schema::table(QStringLiteral("Oral_ChargeItem"))->column(kSp)->size;
-    const QString code = GetPinyinInitials(name.trimmed()).left(width);
-    rs->setValue(kSp, code.isEmpty() ? QVariant() : QVariant(code));
-}
-
-bool TfmSFxmEdit::checkBeforePost()
-{
-    RecordSet *rs = ADOQueryMaster;
-    const QString name = rs->value(kName).toString();
-    if (name.trimmed().isEmpty()) {
-        ctx().prompter.MsgWarn(kNoName);
-        edtName->setFocus();
-        return false;
-    }
-    // A rename onto another item's name is allowed; only new items are checked.
-    if (rs->state() == RecordSet::State::Insert) {
-        try {
-            if (ctx().db.scalar(QStringLiteral("select count(*) from Oral_ChargeItem where Charge_Name = ?"), {name}).toLongLong() > 0) {
-                ctx().prompter.MsgWarn(kDuplicate, kDuplicateTitle);
-                edtName->setFocus();
-                return false;
-            }
-        } catch (const DbError &e) {
-            ctx().prompter.ShowError(e.message());
-            return false;
-        }
-    }
-    proposeCode(); // saved without leaving the name field
-    return true;
 }
 
 void TfmSFxmEdit::afterSave()

@@ -31,7 +31,6 @@ public:
     RecordSet *qyHint;
 
 protected:
-    bool checkBeforePost() override;
     void afterSave() override;
     QWidget *firstField() const override;
     void afterOpen() override;
@@ -39,6 +38,4 @@ protected:
 
 private:
     void nameTyped(const QString &text);
-    // Fills the spelling code from the name when the name was changed or the code is empty.
-    void proposeCode();
 };

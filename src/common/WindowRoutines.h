@@ -31,6 +31,16 @@ W *Named(W *w, const QString &objectName, const QString &caption = QString())
     return w;
 }
 
+// A new control of class W with the object name tests find it by; the caption
+// it is placed with (TfmDataEdit::addField) gives its accessible name.
+template <class W>
+W *NewControl(QWidget *parent, const QString &objectName)
+{
+    auto *w = new W(parent);
+    w->setObjectName(objectName);
+    return w;
+}
+
 // Builds a category tree from a query selecting Shop_TypeName, ID and
 // Shop_TypeParentID. Each node shows the name and holds the row's ID in
 // Qt::UserRole. A row whose parent row comes later in the query is attached

@@ -1,44 +1,29 @@
 #include "denture/NameCodeEdit.h"
 
+#include "common/WindowRoutines.h"
+
 #include <QGridLayout>
 #include <QLineEdit>
 
-NameCodeEdit::NameCodeEdit(AppContext &ctx, QWidget *owner, const CatalogueNames &names, const QString &nameCaption,
-                           const QString &noName, const QString &duplicate)
-    : TfmDataEdit(ctx, owner), m_names(names), m_noName(noName), m_duplicate(duplicate)
+NameCodeEdit::NameCodeEdit(AppContext &ctx, QWidget *owner, const NameRule &names, const QString &nameCaption,
+                           const NameMessages &messages)
+    : TfmDataEdit(ctx, owner)
 {
     resize(460, 170);
-    edtName = new QLineEdit(pnlData);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtSp = new QLineEdit(pnlData);
-    edtSp->setObjectName(QStringLiteral("edtSp"));
+    edtName = NewControl<QLineEdit>(pnlData, QStringLiteral("edtName"));
+    edtSp = NewControl<QLineEdit>(pnlData, QStringLiteral("edtSp"));
     addField(0, 0, nameCaption, edtName);
     addField(1, 0, QStringLiteral("首拼"), edtSp);
     form()->setColumnStretch(1, 1);
     form()->setRowStretch(2, 1);
-    binder->bind(edtName, m_names.nameColumn);
-    binder->bind(edtSp, m_names.codeColumn);
-    connect(edtName, &QLineEdit::editingFinished, this, &NameCodeEdit::proposeCode);
+    binder->bind(edtName, names.nameColumn());
+    binder->bind(edtSp, names.codeColumn());
+    useNameRule(names, edtName, messages);
 }
 
 void NameCodeEdit::afterOpen()
 {
     edtName->setFocus();
-}
-
-void NameCodeEdit::proposeCode()
-{
-    m_names.proposeCode(*ADOQueryMaster, edtName);
-}
-
-bool NameCodeEdit::checkBeforePost()
-{
-    if (!m_names.checkNew(ctx(), *ADOQueryMaster, m_noName, m_duplicate)) {
-        edtName->setFocus();
-        return false;
-    }
-    proposeCode();
-    return true;
 }
 
 QWidget *NameCodeEdit::firstField() const { return edtName; }

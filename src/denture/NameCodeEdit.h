@@ -1,6 +1,5 @@
 #pragma once
 
-#include "denture/CatalogueNames.h"
 #include "framework/TfmDataEdit.h"
 
 class QLineEdit;
@@ -14,17 +13,9 @@ public:
     QLineEdit *edtSp;
 
 protected:
-    NameCodeEdit(AppContext &ctx, QWidget *owner, const CatalogueNames &names, const QString &nameCaption,
-                 const QString &noName, const QString &duplicate);
+    NameCodeEdit(AppContext &ctx, QWidget *owner, const NameRule &names, const QString &nameCaption,
+                 const NameMessages &messages);
 
-    bool checkBeforePost() override;
     QWidget *firstField() const override;
     void afterOpen() override;
-
-private:
-    void proposeCode();
-
-    CatalogueNames m_names;
-    QString m_noName;
-    QString m_duplicate;
 };

@@ -1,19 +1,17 @@
 #include "denture/TfmYCjg_Edit.h"
 
-#include "denture/CatalogueNames.h"
+#include "common/WindowRoutines.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
 
 namespace {
 
-const CatalogueNames kNames{QStringLiteral("Oral_ProcessUnit"), QStringLiteral("Unit_Name"), QStringLiteral("Uint_sp")};
-
-QLineEdit *edit(QWidget *parent, const QString &name)
+// No code field: the code is made from the name every time.
+NameRule labNames()
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
+    return {QStringLiteral("Oral_ProcessUnit"), QStringLiteral("Unit_Name"), QStringLiteral("Uint_sp"),
+            NameRule::Renames::Allowed, NameRule::Code::Always};
 }
 
 } // namespace
@@ -22,14 +20,14 @@ TfmYCjg_Edit::TfmYCjg_Edit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, o
 {
     setWindowTitle(kTitle);
     resize(620, 300);
-    edtName = edit(pnlData, QStringLiteral("edtName"));
-    edtContact = edit(pnlData, QStringLiteral("edtContact"));
-    edtZipCode = edit(pnlData, QStringLiteral("edtZipCode"));
-    edtTel = edit(pnlData, QStringLiteral("edtTel"));
-    edtMobile = edit(pnlData, QStringLiteral("edtMobile"));
-    edtAddress = edit(pnlData, QStringLiteral("edtAddress"));
-    edtWeb = edit(pnlData, QStringLiteral("edtWeb"));
-    edtEmail = edit(pnlData, QStringLiteral("edtEmail"));
+    edtName = NewControl<QLineEdit>(pnlData, QStringLiteral("edtName"));
+    edtContact = NewControl<QLineEdit>(pnlData, QStringLiteral("edtContact"));
+    edtZipCode = NewControl<QLineEdit>(pnlData, QStringLiteral("edtZipCode"));
+    edtTel = NewControl<QLineEdit>(pnlData, QStringLiteral("edtTel"));
+    edtMobile = NewControl<QLineEdit>(pnlData, QStringLiteral("edtMobile"));
+    edtAddress = NewControl<QLineEdit>(pnlData, QStringLiteral("edtAddress"));
+    edtWeb = NewControl<QLineEdit>(pnlData, QStringLiteral("edtWeb"));
+    edtEmail = NewControl<QLineEdit>(pnlData, QStringLiteral("edtEmail"));
     addField(0, 0, QStringLiteral("加工厂名称"), edtName, 2);
     addField(1, 0, QStringLiteral("联系人"), edtContact);
     addField(1, 1, QStringLiteral("邮编"), edtZipCode);
@@ -43,7 +41,7 @@ TfmYCjg_Edit::TfmYCjg_Edit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, o
     form()->setColumnStretch(3, 1);
     form()->setRowStretch(6, 1);
 
-    binder->bind(edtName, kNames.nameColumn);
+    binder->bind(edtName, QStringLiteral("Unit_Name"));
     binder->bind(edtContact, QStringLiteral("Unit_Lxr"));
     binder->bind(edtZipCode, QStringLiteral("Unit_ZipCode"));
     binder->bind(edtTel, QStringLiteral("Unit_Tel"));
@@ -51,27 +49,12 @@ TfmYCjg_Edit::TfmYCjg_Edit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, o
     binder->bind(edtAddress, QStringLiteral("Unit_LxAddress"));
     binder->bind(edtWeb, QStringLiteral("Unit_WebAddress"));
     binder->bind(edtEmail, QStringLiteral("Unit_Email"));
-    connect(edtName, &QLineEdit::editingFinished, this, &TfmYCjg_Edit::proposeCode);
+    useNameRule(labNames(), edtName, {kNoName, kDuplicate});
 }
 
 void TfmYCjg_Edit::afterOpen()
 {
     edtName->setFocus();
-}
-
-void TfmYCjg_Edit::proposeCode()
-{
-    kNames.proposeCode(*ADOQueryMaster, nullptr);
-}
-
-bool TfmYCjg_Edit::checkBeforePost()
-{
-    if (!kNames.checkNew(ctx(), *ADOQueryMaster, kNoName, kDuplicate)) {
-        edtName->setFocus();
-        return false;
-    }
-    proposeCode();
-    return true;
 }
 
 void TfmYCjg_Edit::afterSave()

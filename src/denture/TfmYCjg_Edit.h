@@ -26,11 +26,7 @@ public:
     QLineEdit *edtContact;
 
 protected:
-    bool checkBeforePost() override;
     void afterSave() override;
     QWidget *firstField() const override;
     void afterOpen() override;
-
-private:
-    void proposeCode();
 };

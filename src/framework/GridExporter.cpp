@@ -1,7 +1,7 @@
 #include "framework/GridExporter.h"
 
 #include "framework/GridView.h"
-#include "framework/WaitNotice.h"
+#include "framework/BackgroundWork.h"
 #include "common/AppContext.h"
 
 #include <QDateTime>
@@ -11,6 +11,7 @@
 #include <QStringEncoder>
 #include <QTextStream>
 #include <QHash>
+#include <functional>
 #include <xlsxwriter.h>
 
 namespace GridExporter {
@@ -21,17 +22,70 @@ const QString kXlsx = QStringLiteral("Excel文件(*.xlsx)");
 const QString kCsv = QStringLiteral("CSV文本文件(*.csv)");
 const QString kHtml = QStringLiteral("网页文件(*.html)");
 
-// What every format writes: the header, then one entry per line of the grid.
+// What every format writes, copied from the grid on the window's thread so the
+// file can be written on a worker: the header, then one entry per line.
+struct SheetColumn {
+    QString caption;
+    ColumnType type;
+    QString format;
+    Qt::Alignment align;
+    int width;
+};
+struct SheetLine {
+    GroupModel::RowKind kind;
+    int level;
+    QString groupText; // Group lines
+    QVariantList cells; // Data lines: the stored value (xlsx numbers and dates) or the text shown; footers: texts
+};
 struct Sheet {
-    const GridView &grid;
-    QList<int> columns;
-    std::vector<GroupModel::Line> lines;
+    QList<SheetColumn> columns;
+    std::vector<SheetLine> lines;
     bool totals;
+    QStringList totalTexts;
 };
 
-Sheet sheetOf(const GridView &grid)
+bool isNumber(ColumnType t)
 {
-    return Sheet{grid, grid.visibleColumns(), grid.groupModel()->lines(), grid.groupModel()->hasTotals()};
+    return t == ColumnType::Double || t == ColumnType::Integer || t == ColumnType::AutoId;
+}
+
+Sheet sheetOf(const GridView &grid, Format format)
+{
+    const RecordSetModel *tm = grid.tableModel();
+    const GroupModel *gm = grid.groupModel();
+    const QList<int> columns = grid.visibleColumns();
+    Sheet s{{}, {}, gm->hasTotals(), {}};
+    for (int c : columns)
+        s.columns << SheetColumn{tm->captionOf(c), tm->typeOf(c), tm->column(c).format, tm->alignmentOf(c), grid.columnWidth(c)};
+    const std::vector<GroupModel::Line> lines = gm->lines();
+    s.lines.reserve(lines.size());
+    for (const GroupModel::Line &ln : lines) {
+        SheetLine out{ln.kind, ln.level, {}, {}};
+        if (ln.kind == GroupModel::RowKind::Group) {
+            out.groupText = gm->lineGroupText(ln);
+        } else {
+            out.cells.reserve(columns.size());
+            for (int i = 0; i < columns.size(); ++i) {
+                const int c = columns.at(i);
+                if (ln.kind == GroupModel::RowKind::Footer)
+                    out.cells << gm->lineFooterText(ln, c);
+                else if (format == Format::Xlsx && (isNumber(s.columns.at(i).type) || s.columns.at(i).type == ColumnType::DateTime))
+                    out.cells << tm->rawValue(ln.record, c);
+                else
+                    out.cells << tm->displayText(ln.record, c);
+            }
+        }
+        s.lines.push_back(std::move(out));
+    }
+    if (s.totals)
+        for (int c : columns)
+            s.totalTexts << gm->totalText(c);
+    return s;
+}
+
+QString alignName(Qt::Alignment a)
+{
+    return (a & Qt::AlignRight) ? QStringLiteral("right") : (a & Qt::AlignHCenter) ? QStringLiteral("center") : QStringLiteral("left");
 }
 
 QString csvField(const QString &s)
@@ -71,7 +125,8 @@ QString sheetName(const QString &title)
     return n.isEmpty() ? QStringLiteral("Sheet1") : n;
 }
 
-bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, QString *error)
+bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, const std::function<void(int)> &progress,
+               QString *error)
 {
     const QByteArray path = QFile::encodeName(fileName);
     lxw_workbook_options options{};
@@ -93,8 +148,6 @@ bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, QS
     lxw_format *boldF = workbook_add_format(wb);
     format_set_bold(boldF);
 
-    const RecordSetModel *tm = s.grid.tableModel();
-    const GroupModel *gm = s.grid.groupModel();
     // One cell format per column, for its numbers or dates; bold twins for footers.
     // Equal formats are made once: the library looks a duplicate up again on every cell.
     QHash<QString, lxw_format *> formats;
@@ -116,19 +169,18 @@ bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, QS
     };
     std::vector<lxw_format *> cellFormat, footFormat;
     for (int i = 0; i < s.columns.size(); ++i) {
-        const int c = s.columns.at(i);
-        const GridColumn &gc = tm->column(c);
-        const ColumnType t = tm->typeOf(c);
+        const SheetColumn &sc = s.columns.at(i);
+        const ColumnType t = sc.type;
         QString numFormat;
         if (t == ColumnType::DateTime)
-            numFormat = excelDateFormat(gc.format, false);
-        else if (t == ColumnType::Double || t == ColumnType::Integer || t == ColumnType::AutoId)
-            numFormat = excelNumberFormat(gc.format);
-        const Qt::Alignment a = tm->alignmentOf(c);
+            numFormat = excelDateFormat(sc.format, false);
+        else if (isNumber(t))
+            numFormat = excelNumberFormat(sc.format);
+        const Qt::Alignment a = sc.align;
         const uint8_t xa = (a & Qt::AlignRight) ? LXW_ALIGN_RIGHT : (a & Qt::AlignHCenter) ? LXW_ALIGN_CENTER : LXW_ALIGN_LEFT;
         cellFormat.push_back(format(numFormat, xa, false));
         footFormat.push_back(format(t == ColumnType::DateTime ? QString() : numFormat, xa, true));
-        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), qBound(6.0, s.grid.columnWidth(c) / 7.0, 60.0), nullptr);
+        worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), qBound(6.0, sc.width / 7.0, 60.0), nullptr);
     }
     lxw_format *dateTimeF = workbook_add_format(wb);
     format_set_num_format(dateTimeF, "yyyy-mm-dd hh:mm:ss");
@@ -148,39 +200,36 @@ bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, QS
 
     lxw_row_t row = 0;
     for (int i = 0; i < s.columns.size(); ++i)
-        writeText(row, lxw_col_t(i), tm->captionOf(s.columns.at(i)), head);
+        writeText(row, lxw_col_t(i), s.columns.at(i).caption, head);
     worksheet_freeze_panes(ws, 1, 0);
     ++row;
 
-    for (const GroupModel::Line &ln : s.lines) {
+    for (const SheetLine &ln : s.lines) {
+        if (progress)
+            progress(row);
         if (ln.kind == GroupModel::RowKind::Group) {
-            writeText(row, 0, QString(ln.level * 2, u' ') + gm->lineGroupText(ln), boldF);
+            writeText(row, 0, QString(ln.level * 2, u' ') + ln.groupText, boldF);
         } else if (ln.kind == GroupModel::RowKind::Footer) {
             for (int i = 0; i < s.columns.size(); ++i)
-                writeText(row, lxw_col_t(i), gm->lineFooterText(ln, s.columns.at(i)), footFormat[size_t(i)]);
+                writeText(row, lxw_col_t(i), ln.cells.at(i).toString(), footFormat[size_t(i)]);
         } else {
             for (int i = 0; i < s.columns.size(); ++i) {
-                const int c = s.columns.at(i);
-                const QVariant v = tm->rawValue(ln.record, c);
+                const QVariant &v = ln.cells.at(i);
                 if (v.isNull())
                     continue;
                 const lxw_col_t col = lxw_col_t(i);
-                switch (tm->typeOf(c)) {
-                case ColumnType::AutoId:
-                case ColumnType::Integer:
-                case ColumnType::Double:
+                const ColumnType t = s.columns.at(i).type;
+                if (isNumber(t)) {
                     worksheet_write_number(ws, row, col, v.toDouble(), cellFormat[size_t(i)]);
-                    break;
-                case ColumnType::DateTime: {
+                } else if (t == ColumnType::DateTime) {
                     const QDateTime dt = v.toDateTime();
                     lxw_datetime x{dt.date().year(), uint8_t(dt.date().month()), uint8_t(dt.date().day()),
                                    uint8_t(dt.time().hour()), uint8_t(dt.time().minute()),
                                    dt.time().second() + dt.time().msec() / 1000.0};
-                    const bool withTime = tm->column(c).format.isEmpty() && dt.time() != QTime(0, 0);
+                    const bool withTime = s.columns.at(i).format.isEmpty() && dt.time() != QTime(0, 0);
                     worksheet_write_datetime(ws, row, col, &x, withTime ? dateTimeF : cellFormat[size_t(i)]);
-                    break;
-                }
-                default: writeText(row, col, tm->displayText(ln.record, c), cellFormat[size_t(i)]); break;
+                } else {
+                    writeText(row, col, v.toString(), cellFormat[size_t(i)]);
                 }
             }
         }
@@ -188,7 +237,7 @@ bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, QS
     }
     if (s.totals) {
         for (int i = 0; i < s.columns.size(); ++i)
-            writeText(row, lxw_col_t(i), gm->totalText(s.columns.at(i)), footFormat[size_t(i)]);
+            writeText(row, lxw_col_t(i), s.totalTexts.at(i), footFormat[size_t(i)]);
     }
     const lxw_error err = workbook_close(wb);
     if (err != LXW_NO_ERROR) {
@@ -200,15 +249,7 @@ bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, QS
 }
 
 // CSV and HTML take the texts as shown.
-QString lineText(const Sheet &s, const GroupModel::Line &ln, int c)
-{
-    const GroupModel *gm = s.grid.groupModel();
-    if (ln.kind == GroupModel::RowKind::Footer)
-        return gm->lineFooterText(ln, c);
-    return s.grid.tableModel()->displayText(ln.record, c);
-}
-
-bool writeCsv(const Sheet &s, const QString &fileName, QString *error)
+bool writeCsv(const Sheet &s, const QString &fileName, const std::function<void(int)> &progress, QString *error)
 {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly)) {
@@ -219,26 +260,27 @@ bool writeCsv(const Sheet &s, const QString &fileName, QString *error)
     QTextStream out(&f);
     out.setEncoding(QStringConverter::Utf8);
     out.setGenerateByteOrderMark(true); // Excel then reads the Chinese texts right
-    const RecordSetModel *tm = s.grid.tableModel();
-    const GroupModel *gm = s.grid.groupModel();
     QStringList cells;
-    for (int c : s.columns)
-        cells << csvField(tm->captionOf(c));
+    for (const SheetColumn &c : s.columns)
+        cells << csvField(c.caption);
     out << cells.join(u',') << "\r\n";
-    for (const GroupModel::Line &ln : s.lines) {
+    int row = 0;
+    for (const SheetLine &ln : s.lines) {
+        if (progress)
+            progress(++row);
         cells.clear();
         if (ln.kind == GroupModel::RowKind::Group) {
-            cells << csvField(gm->lineGroupText(ln));
+            cells << csvField(ln.groupText);
         } else {
-            for (int c : s.columns)
-                cells << csvField(lineText(s, ln, c));
+            for (const QVariant &v : ln.cells)
+                cells << csvField(v.toString());
         }
         out << cells.join(u',') << "\r\n";
     }
     if (s.totals) {
         cells.clear();
-        for (int c : s.columns)
-            cells << csvField(gm->totalText(c));
+        for (const QString &t : s.totalTexts)
+            cells << csvField(t);
         out << cells.join(u',') << "\r\n";
     }
     out.flush();
@@ -250,7 +292,8 @@ bool writeCsv(const Sheet &s, const QString &fileName, QString *error)
     return true;
 }
 
-bool writeHtml(const Sheet &s, const QString &fileName, const QString &title, QString *error)
+bool writeHtml(const Sheet &s, const QString &fileName, const QString &title, const std::function<void(int)> &progress,
+               QString *error)
 {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly)) {
@@ -260,35 +303,33 @@ bool writeHtml(const Sheet &s, const QString &fileName, const QString &title, QS
     }
     QTextStream out(&f);
     out.setEncoding(QStringConverter::Utf8);
-    const RecordSetModel *tm = s.grid.tableModel();
-    const GroupModel *gm = s.grid.groupModel();
-    auto align = [&](int c) {
-        const Qt::Alignment a = tm->alignmentOf(c);
-        return (a & Qt::AlignRight) ? QStringLiteral("right") : (a & Qt::AlignHCenter) ? QStringLiteral("center")
-                                                                                        : QStringLiteral("left");
-    };
     out << "<!DOCTYPE html>\n<html lang=\"zh-CN\"><head><meta charset=\"utf-8\"><title>" << title.toHtmlEscaped()
         << "</title>\n<style>table{border-collapse:collapse;font-size:10pt}td,th{border:1px solid #000;padding:2px 6px}"
            "th{background:#e6e6e6}.g{font-weight:bold;background:#ecf0f7}.f{font-weight:bold;background:#f4f4f4}"
            "</style></head><body>\n<table>\n<thead><tr>";
-    for (int c : s.columns)
-        out << "<th>" << tm->captionOf(c).toHtmlEscaped() << "</th>";
+    for (const SheetColumn &c : s.columns)
+        out << "<th>" << c.caption.toHtmlEscaped() << "</th>";
     out << "</tr></thead>\n<tbody>\n";
-    for (const GroupModel::Line &ln : s.lines) {
+    int row = 0;
+    for (const SheetLine &ln : s.lines) {
+        if (progress)
+            progress(++row);
         if (ln.kind == GroupModel::RowKind::Group) {
-            out << "<tr class=\"g\"><td colspan=\"" << s.columns.size() << "\">" << gm->lineGroupText(ln).toHtmlEscaped()
+            out << "<tr class=\"g\"><td colspan=\"" << s.columns.size() << "\">" << ln.groupText.toHtmlEscaped()
                 << "</td></tr>\n";
             continue;
         }
         out << (ln.kind == GroupModel::RowKind::Footer ? "<tr class=\"f\">" : "<tr>");
-        for (int c : s.columns)
-            out << "<td style=\"text-align:" << align(c) << "\">" << lineText(s, ln, c).toHtmlEscaped() << "</td>";
+        for (int i = 0; i < s.columns.size(); ++i)
+            out << "<td style=\"text-align:" << alignName(s.columns.at(i).align) << "\">"
+                << ln.cells.at(i).toString().toHtmlEscaped() << "</td>";
         out << "</tr>\n";
     }
     if (s.totals) {
         out << "<tr class=\"f\">";
-        for (int c : s.columns)
-            out << "<td style=\"text-align:" << align(c) << "\">" << gm->totalText(c).toHtmlEscaped() << "</td>";
+        for (int i = 0; i < s.columns.size(); ++i)
+            out << "<td style=\"text-align:" << alignName(s.columns.at(i).align) << "\">"
+                << s.totalTexts.at(i).toHtmlEscaped() << "</td>";
         out << "</tr>\n";
     }
     out << "</tbody>\n</table>\n</body></html>\n";
@@ -332,15 +373,24 @@ QString withExtension(const QString &fileName, Format format)
     return fileName;
 }
 
-bool write(const GridView &grid, const QString &fileName, Format format, const QString &title, QString *error)
+namespace {
+
+bool writeSheet(const Sheet &s, const QString &fileName, Format format, const QString &title,
+                const std::function<void(int)> &progress, QString *error)
 {
-    const Sheet s = sheetOf(grid);
     switch (format) {
-    case Format::Xlsx: return writeXlsx(s, fileName, title, error);
-    case Format::Csv: return writeCsv(s, fileName, error);
-    case Format::Html: return writeHtml(s, fileName, title, error);
+    case Format::Xlsx: return writeXlsx(s, fileName, title, progress, error);
+    case Format::Csv: return writeCsv(s, fileName, progress, error);
+    case Format::Html: return writeHtml(s, fileName, title, progress, error);
     }
     return false;
+}
+
+} // namespace
+
+bool write(const GridView &grid, const QString &fileName, Format format, const QString &title, QString *error)
+{
+    return writeSheet(sheetOf(grid, format), fileName, format, title, {}, error);
 }
 
 bool run(AppContext &ctx, const GridView &grid, const QString &title, QWidget *near)
@@ -357,12 +407,20 @@ bool run(AppContext &ctx, const GridView &grid, const QString &title, QWidget *n
     }
     const Format format = formatFor(chosenFilter, file);
     file = withExtension(file, format);
+    // The rows are copied here; the file is written on a worker while the window paints.
+    const Sheet sheet = sheetOf(grid, format);
+    const int lines = qMax(1, int(sheet.lines.size()));
     QString error;
     bool ok = false;
-    {
-        WaitNotice wait(near);
-        ok = write(grid, file, format, title, &error);
-    }
+    BackgroundWork::run(near, QStringLiteral("exportProgress"), QStringLiteral("正在导出数据..."), false,
+                        [&](BackgroundWork::Progress &progress) {
+                            int shown = -1;
+                            ok = writeSheet(sheet, file, format, title, [&](int line) {
+                                const int percent = int(100LL * line / lines);
+                                if (percent != shown)
+                                    progress.report(shown = percent);
+                            }, &error);
+                        });
     ctx.prompter.ShowMessage(ok ? kExported : kExportError + error);
     return ok;
 }

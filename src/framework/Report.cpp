@@ -196,13 +196,9 @@ bool Report::exportPdfAs()
 {
     if (!load())
         return false;
-    QString file = m_ctx.prompter.SaveFileName(
-        QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"),
-        m_ctx.folder.file(QFileInfo(m_name).completeBaseName() + QStringLiteral(".pdf")));
+    const QString file = askPdfFile(m_ctx, m_ctx.folder.file(QFileInfo(m_name).completeBaseName() + QStringLiteral(".pdf")));
     if (file.isEmpty())
         return false;
-    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        file += QStringLiteral(".pdf");
     QString error;
     if (!writePdf(file, &error)) {
         m_ctx.prompter.MsgWarn(QStringLiteral("PDF 文件无法写入:\n%1\n%2").arg(QDir::toNativeSeparators(file), error));
@@ -211,24 +207,39 @@ bool Report::exportPdfAs()
     return true;
 }
 
-bool Report::preview(QWidget *parent)
+QString Report::askPdfFile(AppContext &ctx, const QString &suggested)
 {
-    if (!load())
-        return false;
+    QString file = ctx.prompter.SaveFileName(QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"), suggested);
+    if (!file.isEmpty() && !file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    return file;
+}
+
+void Report::showPreview(QWidget *parent, const QString &objectName, const QString &docName,
+                         const std::function<int(QPagedPaintDevice *)> &render, const std::function<void()> &exportPdf)
+{
     QPrinter printer(QPrinter::HighResolution);
-    setupPrinter(printer, QFileInfo(m_name).completeBaseName());
+    setupPrinter(printer, docName);
     QPrintPreviewDialog dlg(&printer, parent);
-    dlg.setObjectName(QStringLiteral("ReportPreview"));
+    dlg.setObjectName(objectName);
     dlg.setWindowTitle(QStringLiteral("打印预览"));
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this](QPrinter *pr) { render(pr); });
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&render](QPrinter *pr) { render(pr); });
     if (auto *bar = dlg.findChild<QToolBar *>()) {
         bar->addSeparator();
         QAction *pdf = bar->addAction(QStringLiteral("导出PDF"));
         pdf->setObjectName(QStringLiteral("actExportPdf"));
-        QObject::connect(pdf, &QAction::triggered, &dlg, [this] { exportPdfAs(); });
+        QObject::connect(pdf, &QAction::triggered, &dlg, [&exportPdf] { exportPdf(); });
     }
     dlg.resize(900, 1000);
     dlg.exec();
+}
+
+bool Report::preview(QWidget *parent)
+{
+    if (!load())
+        return false;
+    showPreview(parent, QStringLiteral("ReportPreview"), QFileInfo(m_name).completeBaseName(),
+                [this](QPagedPaintDevice *device) { return render(device); }, [this] { exportPdfAs(); });
     return true;
 }
 

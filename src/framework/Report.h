@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 struct AppContext;
@@ -75,6 +76,13 @@ public:
     // "第 n 页 共 N 页" under each page when there is more than one.
     static int renderDocument(QTextDocument &doc, QPagedPaintDevice *device);
     static void setupPrinter(QPrinter &printer, const QString &docName = {});
+    // The print preview on A4 with "导出PDF" on its tool bar, shown modally:
+    // render paints the pages, exportPdf runs the export command.
+    static void showPreview(QWidget *parent, const QString &objectName, const QString &docName,
+                            const std::function<int(QPagedPaintDevice *)> &render, const std::function<void()> &exportPdf);
+    // Asks where to write a PDF, starting at suggested; ".pdf" is added when missing,
+    // empty when the user cancelled.
+    static QString askPdfFile(AppContext &ctx, const QString &suggested);
     static void setupPdfWriter(QPdfWriter &writer, const QString &title);
     static QFont defaultFont();
     // The template file's text: UTF-8 (a BOM is skipped), or GBK as older editors save it.

@@ -196,15 +196,8 @@ void TfmDataBase::afterResize()
 
 bool TfmDataBase::addClicked()
 {
-    if (ADOQueryMaster->state() != RecordSet::State::Browse)
+    if (!TfmDataEdit::appendRow(*this, *ADOQueryMaster))
         return false;
-    try {
-        if (!ADOQueryMaster->append())
-            return false;
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return false;
-    }
     showPanel(true);
     return true;
 }
@@ -221,15 +214,8 @@ bool TfmDataBase::editClicked()
 
 bool TfmDataBase::saveClicked()
 {
-    if (!ADOQueryMaster->isEditing())
-        return false;
-    try {
-        if (!ADOQueryMaster->post())
-            return false;
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message()); // the panel stays, the row keeps its state
-        return false;
-    }
+    if (!TfmDataEdit::postRow(*this, *ADOQueryMaster))
+        return false; // the panel stays
     showPanel(false);
     return true;
 }
@@ -252,16 +238,7 @@ void TfmDataBase::closePanel()
 
 bool TfmDataBase::deleteClicked()
 {
-    if (ADOQueryMaster->state() != RecordSet::State::Browse || ADOQueryMaster->currentRow() < 0)
-        return false;
-    if (ctx().prompter.MsgAskOKCancel(TfmDataEdit::kAskDelete, QStringLiteral("删除提示")) != PromptButton::Ok)
-        return false;
-    try {
-        return ADOQueryMaster->deleteCurrent();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return false;
-    }
+    return TfmDataEdit::deleteRow(*this, *ADOQueryMaster);
 }
 
 void TfmDataBase::exportClicked()

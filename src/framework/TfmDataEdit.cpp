@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,7 +92,7 @@ TfmDataEdit::TfmDataEdit(AppContext &ctx, QWidget *owner) : TfmBase(ctx, owner)
     connect(ADOQueryMaster, &RecordSet::valueChanged, this, &TfmDataEdit::updateButtons);
 
     guardWithRights(*this, *ADOQueryMaster);
-    ADOQueryMaster->addBeforePost([this](RecordSet &) { return checkBeforePost(); });
+    ADOQueryMaster->addBeforePost([this](RecordSet &) { return passesNameRule() && checkBeforePost(); });
     updateButtons();
 }
 
@@ -111,6 +112,53 @@ void TfmDataEdit::guardWithRights(TfmBase &w, RecordSet &rs)
         return w.ctx().prompter.MsgAskOKCancel(RecordListing(r, r.currentRow()), QStringLiteral("删除提醒"))
             == PromptButton::Ok;
     });
+}
+
+void TfmDataEdit::useNameRule(const NameRule &rule, QLineEdit *nameEdit, const NameMessages &messages)
+{
+    m_nameRule = rule;
+    m_nameEdit = nameEdit;
+    m_nameMessages = messages;
+    connect(nameEdit, &QLineEdit::editingFinished, this, [this] { makeCode(false); });
+}
+
+void TfmDataEdit::makeCode(bool saving)
+{
+    RecordSet *rs = ADOQueryMaster;
+    if (!m_nameRule || !rs->isEditing())
+        return;
+    const bool changed = m_nameEdit->isModified();
+    m_nameEdit->setModified(false);
+    const std::optional<QString> code = m_nameRule->codeFor(
+        rs->value(m_nameRule->nameColumn()).toString(), rs->value(m_nameRule->codeColumn()).toString(), changed, saving);
+    if (code)
+        rs->setValue(m_nameRule->codeColumn(), code->isEmpty() ? QVariant() : QVariant(*code));
+}
+
+bool TfmDataEdit::passesNameRule()
+{
+    if (!m_nameRule)
+        return true;
+    RecordSet *rs = ADOQueryMaster;
+    const qint64 id = rs->state() == RecordSet::State::Insert ? -1 : rs->currentId();
+    NameRule::Verdict verdict;
+    try {
+        verdict = m_nameRule->check(ctx().db, rs->value(m_nameRule->nameColumn()).toString(), id);
+    } catch (const DbError &e) {
+        ctx().prompter.ShowError(e.message());
+        return false;
+    }
+    switch (verdict) {
+    case NameRule::Verdict::NoName: ctx().prompter.MsgWarn(m_nameMessages.noName); break;
+    case NameRule::Verdict::Duplicate:
+        ctx().prompter.MsgWarn(m_nameMessages.duplicate, m_nameMessages.duplicateTitle);
+        break;
+    case NameRule::Verdict::Ok:
+        makeCode(true); // saved straight from the name field, the name was never left
+        return true;
+    }
+    m_nameEdit->setFocus();
+    return false;
 }
 
 void TfmDataEdit::setModeParam(const QString &param)
@@ -173,17 +221,48 @@ void TfmDataEdit::updateButtons()
     sbSave->setEnabled(editing);
 }
 
-bool TfmDataEdit::addClicked()
+bool TfmDataEdit::appendRow(TfmBase &w, RecordSet &rs)
 {
-    if (ADOQueryMaster->state() != RecordSet::State::Browse)
+    if (rs.state() != RecordSet::State::Browse)
         return false;
     try {
-        if (!ADOQueryMaster->append())
-            return false;
+        return rs.append();
     } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+        w.ctx().prompter.ShowError(e.message());
         return false;
     }
+}
+
+bool TfmDataEdit::postRow(TfmBase &w, RecordSet &rs)
+{
+    if (!rs.isEditing())
+        return false;
+    try {
+        return rs.post(); // false: a check refused and said why
+    } catch (const DbError &e) {
+        w.ctx().prompter.ShowError(e.message()); // the row keeps its state
+        return false;
+    }
+}
+
+bool TfmDataEdit::deleteRow(TfmBase &w, RecordSet &rs)
+{
+    if (rs.state() != RecordSet::State::Browse || rs.currentRow() < 0)
+        return false;
+    if (w.ctx().prompter.MsgAskOKCancel(kAskDelete, QStringLiteral("删除提示")) != PromptButton::Ok)
+        return false;
+    try {
+        return rs.deleteCurrent();
+    } catch (const DbError &e) {
+        w.ctx().prompter.ShowError(e.message());
+        return false;
+    }
+}
+
+bool TfmDataEdit::addClicked()
+{
+    if (!appendRow(*this, *ADOQueryMaster))
+        return false;
     if (QWidget *f = firstField())
         f->setFocus();
     return true;
@@ -198,15 +277,8 @@ bool TfmDataEdit::editClicked()
 
 bool TfmDataEdit::saveClicked()
 {
-    if (!ADOQueryMaster->isEditing())
+    if (!postRow(*this, *ADOQueryMaster))
         return false;
-    try {
-        if (!ADOQueryMaster->post())
-            return false; // a check refused and said why
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return false;
-    }
     afterSave();
     return true;
 }
@@ -218,16 +290,7 @@ void TfmDataEdit::cancelClicked()
 
 bool TfmDataEdit::deleteClicked()
 {
-    if (ADOQueryMaster->state() != RecordSet::State::Browse || ADOQueryMaster->currentRow() < 0)
-        return false;
-    if (ctx().prompter.MsgAskOKCancel(kAskDelete, QStringLiteral("删除提示")) != PromptButton::Ok)
-        return false;
-    try {
-        return ADOQueryMaster->deleteCurrent();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return false;
-    }
+    return deleteRow(*this, *ADOQueryMaster);
 }
 
 void TfmDataEdit::reloadClicked()

@@ -3,10 +3,15 @@
 #include "framework/FieldBinder.h"
 #include "framework/RecordSet.h"
 #include "framework/TfmBase.h"
+#include "common/NameRule.h"
+#include "common/Prompter.h"
+
+#include <optional>
 
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QToolButton;
 
 // The parts of a mode parameter "Add-Oral_Medical-none", "Edit-Oral_Medical-12".
@@ -17,6 +22,13 @@ struct ModeParamParts {
     QString key;
     bool valid = false;
     static ModeParamParts parse(const QString &param);
+};
+
+// What a record window says when its NameRule refuses a save.
+struct NameMessages {
+    QString noName;
+    QString duplicate;
+    QString duplicateTitle = Prompter::kInfoTitle;
 };
 
 // The base of every record window: one record of one table, opened to add,
@@ -44,6 +56,11 @@ public:
     // Refuses adding, editing and deleting rows of rs without the window's rights,
     // and asks before a delete with the record listing.
     static void guardWithRights(TfmBase &window, RecordSet &rs);
+    // The add, save and delete commands on rs, shared with the editing template:
+    // false when nothing was done (a refusal has said why; a store error is shown).
+    static bool appendRow(TfmBase &window, RecordSet &rs);
+    static bool postRow(TfmBase &window, RecordSet &rs);
+    static bool deleteRow(TfmBase &window, RecordSet &rs);
 
     template <class W>
     static W *CreateWithMode(AppContext &ctx, QWidget *owner, const QString &modeParam)
@@ -81,6 +98,10 @@ protected:
     // A caption and a control on the form of pnlData, at a row and a column pair.
     QLabel *addField(int row, int column, const QString &caption, QWidget *control, int columnSpan = 1);
     QGridLayout *form() const { return m_form; }
+    // The rows of this window follow rule: checked before checkBeforePost() on
+    // every save (a refusal shows the message and puts the focus on nameEdit),
+    // and the spelling code made from the name as nameEdit is left and on save.
+    void useNameRule(const NameRule &rule, QLineEdit *nameEdit, const NameMessages &messages);
     QHBoxLayout *body() const { return m_body; }
 
     // The derived window's checks before a row is stored; false refuses the save
@@ -99,7 +120,13 @@ protected:
     void updateButtons();
 
 private:
+    bool passesNameRule();
+    void makeCode(bool saving);
+
     QString m_modeParam;
+    std::optional<NameRule> m_nameRule;
+    QLineEdit *m_nameEdit = nullptr;
+    NameMessages m_nameMessages;
     ModeParamParts m_mode;
     QGridLayout *m_form;
     QHBoxLayout *m_body;

@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -14,13 +13,11 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QToolBar>
 #include <cmath>
 #include <memory>
 
@@ -179,28 +176,13 @@ bool WidgetPrinter::preview(QWidget *parent)
 {
     if (!m_panel)
         return false;
-    QPrinter printer(QPrinter::HighResolution);
-    Report::setupPrinter(printer, m_docName.isEmpty() ? m_title : m_docName);
-    QPrintPreviewDialog dlg(&printer, parent);
-    dlg.setObjectName(QStringLiteral("WidgetPreview"));
-    dlg.setWindowTitle(QStringLiteral("打印预览"));
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [this](QPrinter *pr) { render(pr); });
-    if (auto *bar = dlg.findChild<QToolBar *>()) {
-        bar->addSeparator();
-        QAction *pdf = bar->addAction(QStringLiteral("导出PDF"));
-        pdf->setObjectName(QStringLiteral("actExportPdf"));
-        QObject::connect(pdf, &QAction::triggered, &dlg, [this] {
-            QString file = m_ctx.prompter.SaveFileName(QStringLiteral("导出PDF"), QStringLiteral("PDF 文件 (*.pdf)"),
-                                                       m_ctx.folder.path());
-            if (file.isEmpty())
-                return;
-            if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                file += QStringLiteral(".pdf");
-            exportPdf(file);
-        });
-    }
-    dlg.resize(900, 1000);
-    dlg.exec();
+    Report::showPreview(parent, QStringLiteral("WidgetPreview"), m_docName.isEmpty() ? m_title : m_docName,
+                        [this](QPagedPaintDevice *device) { return render(device); },
+                        [this] {
+                            const QString file = Report::askPdfFile(m_ctx, m_ctx.folder.path());
+                            if (!file.isEmpty())
+                                exportPdf(file);
+                        });
     return true;
 }
 

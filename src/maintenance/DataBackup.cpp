@@ -281,7 +281,10 @@ DataBackup::Result DataBackup::sqliteBackup(const QString &target)
         int lastRemaining = -1;
         int busyWaits = 0;
         int rc;
+        bool stop = false;
         for (;;) {
+            if ((stop = cancelled()))
+                break;
             rc = sqlite3_backup_step(b, pages);
             const int remaining = sqlite3_backup_remaining(b);
             const int total = sqlite3_backup_pagecount(b);
@@ -305,6 +308,8 @@ DataBackup::Result DataBackup::sqliteBackup(const QString &target)
                 progress(int(100LL * (total - remaining) / total));
         }
         const int finished = sqlite3_backup_finish(b);
+        if (stop)
+            return stopped(); // the target was never touched; the copy goes with tmp
         if (rc != SQLITE_DONE || finished != SQLITE_OK)
             return {false, QStringLiteral("复制数据库失败: ")
                                + (finished != SQLITE_OK ? dst.message() : QString::fromUtf8(sqlite3_errstr(rc)))};
@@ -358,6 +363,8 @@ DataBackup::Result DataBackup::sqliteRestore(const QString &file, const QString 
                 return {false, QStringLiteral("磁盘写入失败: ") + out.errorString()};
             done += chunk.size();
             progress(int(40 * done / size));
+            if (cancelled())
+                return stopped();
         }
         if (in.error() != QFile::NoError)
             return {false, QStringLiteral("无法读取 ") + file + u'\n' + in.errorString()};
@@ -380,10 +387,14 @@ DataBackup::Result DataBackup::sqliteRestore(const QString &file, const QString 
     }
     if (!keep.isEmpty()) {
         const Result kept = sqliteBackup(keep);
+        if (kept.cancelled)
+            return kept;
         if (!kept.ok)
             return {false, QStringLiteral("无法保存当前数据: ") + kept.error};
     }
     progress(80);
+    if (cancelled())
+        return stopped(); // the last point before the swap
 
     // 3. Swap it in while nobody else is connected.
     m_db.close();
@@ -414,49 +425,53 @@ DataBackup::Result DataBackup::sqliteCompact()
     if (!tmp.ok())
         return {false, QStringLiteral("无法建立临时文件: ") + tmp.error()};
     m_db.close();
-    QString error;
-    auto fail = [&](const QString &what) {
-        QString e = what;
-        reopen(&e);
-        return Result{false, e};
-    };
-    {
+    // The work under the exclusive lock; an error text when it did not finish.
+    // The lock ends with it, before our connection opens again.
+    const QString failed = [&]() -> QString {
+        QString error;
         SqliteFile guard;
         if (!lockAlone(guard, dbPath, &error))
-            return fail(error);
+            return error;
         progress(-1);
         // Keeps the window painting while SQLite works.
         sqlite3_progress_handler(
             guard.handle(), 100000,
             [](void *self) {
-                static_cast<DataBackup *>(self)->progress(-1);
-                return 0;
+                auto *backup = static_cast<DataBackup *>(self);
+                backup->progress(-1);
+                return backup->cancelled() ? 1 : 0; // interrupts the VACUUM; the database stays as it was
             },
             this);
         QStringList before = countRows(guard, &error);
         if (before.isEmpty())
-            return fail(QStringLiteral("读取数据库失败: ") + error);
+            return QStringLiteral("读取数据库失败: ") + error;
         if (!guard.exec(QStringLiteral("VACUUM INTO ?"), &error, tmp.path()))
-            return fail(QStringLiteral("压缩数据库失败: ") + error);
+            return QStringLiteral("压缩数据库失败: ") + error;
         sqlite3_progress_handler(guard.handle(), 0, nullptr, nullptr);
         {
             SqliteFile check;
             if (!check.open(tmp.path(), SQLITE_OPEN_READWRITE, &error))
-                return fail(QStringLiteral("压缩后的数据库无法打开: ") + error);
+                return QStringLiteral("压缩后的数据库无法打开: ") + error;
             const Result r = checkSqliteDatabase(check);
             if (!r.ok)
-                return fail(QStringLiteral("压缩后的数据库检查未通过: ") + r.error);
+                return QStringLiteral("压缩后的数据库检查未通过: ") + r.error;
             if (countRows(check, &error) != before)
-                return fail(QStringLiteral("压缩后的数据库行数与原数据库不一致。"));
+                return QStringLiteral("压缩后的数据库行数与原数据库不一致。");
             if (!check.exec(QStringLiteral("PRAGMA journal_mode=DELETE"), &error))
-                return fail(error);
+                return error;
         }
+        if (cancelled())
+            return stopped().error; // the last point before the swap
         if (!replaceFile(tmp.path(), dbPath, &error))
-            return fail(QStringLiteral("无法替换数据库文件: ") + error);
-    }
-    progress(100);
+            return QStringLiteral("无法替换数据库文件: ") + error;
+        return {};
+    }();
+    QString error = failed;
     if (!reopen(&error))
         return {false, error};
+    if (!failed.isEmpty()) // stopped on request (the progress handler interrupts SQLite): nothing was replaced
+        return cancelled() ? stopped() : Result{false, failed};
+    progress(100);
     return {true, {}};
 }
 
@@ -598,6 +613,8 @@ DataBackup::Result DataBackup::pgCompact()
         names << t.name;
     try {
         for (int i = 0; i < names.size(); ++i) {
+            if (cancelled())
+                return stopped(); // the tables done so far are only smaller
             progress(100 * i / int(names.size()));
             m_db.exec(QStringLiteral("VACUUM (FULL, ANALYZE) ") + names.at(i));
         }

@@ -23,6 +23,7 @@ public:
     struct Result {
         bool ok = false;
         QString error; // what failed, for the user
+        bool cancelled = false; // stopped on request; the data is as it was
     };
     // percent 0..100, or -1 while the length of the work is unknown.
     using Progress = std::function<void(int percent)>;
@@ -30,6 +31,9 @@ public:
     explicit DataBackup(Database &db);
 
     void setProgress(Progress progress) { m_progress = std::move(progress); }
+    // Asked between steps where stopping leaves everything as it was (the copy of
+    // a backup, the copy of a restore before the swap, compaction before the swap).
+    void setCancel(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
     // Pages copied per step of the online backup (SQLite); tests make it small.
     void setPagesPerStep(int pages) { m_pagesPerStep = pages; }
 
@@ -59,8 +63,11 @@ private:
     Result runTool(const QString &program, const QStringList &arguments, QString *output = nullptr);
     bool reopen(QString *error);
     void progress(int percent) const;
+    bool cancelled() const { return m_cancelled && m_cancelled(); }
+    static Result stopped() { return {false, QStringLiteral("已取消"), true}; }
 
     Database &m_db;
     Progress m_progress;
+    std::function<bool()> m_cancelled;
     int m_pagesPerStep = 512;
 };

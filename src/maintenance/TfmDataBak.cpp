@@ -1,6 +1,6 @@
 #include "maintenance/TfmDataBak.h"
-#include "maintenance/DataBackup.h"
 #include "common/AppContext.h"
+#include "framework/BackgroundWork.h"
 #include "common/WindowRoutines.h"
 
 #include <QCoreApplication>
@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -83,32 +82,41 @@ TfmDataBak::TfmDataBak(AppContext &ctx, QWidget *owner) : TfmBase(ctx, owner)
     CenterOnScreen(this);
 }
 
-template <class Work>
-auto TfmDataBak::withProgress(const QString &label, DataBackup &backup, Work work)
+DataBackup::Result TfmDataBak::runWork(const QString &label, bool alone,
+                                       const std::function<DataBackup::Result(DataBackup &)> &work)
 {
-    QProgressDialog progress(label, QString(), 0, 100, this);
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-    backup.setProgress([&progress](int percent) {
-        if (percent < 0)
-            progress.setRange(0, 0); // busy: the length of the work is unknown
-        else {
-            if (progress.maximum() == 0)
-                progress.setRange(0, 100);
-            progress.setValue(percent);
+    const DatabaseOptions options = ctx().db.options();
+    if (alone)
+        ctx().db.close();
+    DataBackup::Result r;
+    BackgroundWork::run(this, QStringLiteral("backupProgress"), label, true, [&](BackgroundWork::Progress &progress) {
+        Database db; // this thread's own connection
+        QString error;
+        if (!db.open(options, &error)) {
+            r = {false, QStringLiteral("数据库无法打开: ") + error};
+            return;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        DataBackup backup(db);
+        backup.setProgress([&progress](int percent) { progress.report(percent); });
+        backup.setCancel([&progress] { return progress.cancelled(); });
+        r = work(backup);
     });
-    setEnabled(false);
-    auto result = work();
-    setEnabled(true);
-    backup.setProgress({});
-    progress.close();
-    return result;
+    QString error;
+    if (alone && !ctx().db.open(options, &error)) {
+        r.ok = false;
+        r.cancelled = false;
+        r.error = (r.error.isEmpty() ? QString() : r.error + u'\n') + QStringLiteral("数据库无法重新打开: ") + error;
+    }
+    return r;
+}
+
+bool TfmDataBak::tell(const DataBackup::Result &r, const QString &failed)
+{
+    if (r.cancelled)
+        ctx().prompter.ShowMessage(kCancelled);
+    else if (!r.ok)
+        ctx().prompter.ShowMessage(withReason(failed, r.error));
+    return r.ok;
 }
 
 void TfmDataBak::backupData()
@@ -117,13 +125,10 @@ void TfmDataBak::backupData()
     if (file.trimmed().isEmpty())
         return;
     file = withBakExtension(file);
-    DataBackup backup(ctx().db);
     const DataBackup::Result r =
-        withProgress(QStringLiteral("正在备份数据..."), backup, [&] { return backup.backup(file); });
-    if (r.ok)
+        runWork(QStringLiteral("正在备份数据..."), false, [&](DataBackup &backup) { return backup.backup(file); });
+    if (tell(r, QStringLiteral("      备份失败，请重试!    ")))
         ctx().prompter.ShowMessage(QStringLiteral("        备份成功!         "));
-    else
-        ctx().prompter.ShowMessage(withReason(QStringLiteral("      备份失败，请重试!    "), r.error));
 }
 
 void TfmDataBak::restoreData()
@@ -133,18 +138,15 @@ void TfmDataBak::restoreData()
         return;
     if (!QFileInfo::exists(file) && QFileInfo::exists(withBakExtension(file)))
         file = withBakExtension(file);
-    DataBackup backup(ctx().db);
     // The data as it stands is kept beside the database first, so that picking
     // the wrong backup file loses nothing.
     const QString keep = QDir(ctx().folder.file(QStringLiteral("basedata")))
                              .filePath(QStringLiteral("恢复前自动备份-%1.BAK")
                                            .arg(ctx().clock.now().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
-    const DataBackup::Result r =
-        withProgress(QStringLiteral("正在恢复数据..."), backup, [&] { return backup.restore(file, keep); });
-    if (!r.ok) {
-        ctx().prompter.ShowMessage(withReason(QStringLiteral("   恢复失败,请重试!   "), r.error));
+    const DataBackup::Result r = runWork(QStringLiteral("正在恢复数据..."), true,
+                                         [&](DataBackup &backup) { return backup.restore(file, keep); });
+    if (!tell(r, QStringLiteral("   恢复失败,请重试!   ")))
         return;
-    }
     ctx().prompter.ShowMessage(QStringLiteral("   成功恢复数据!请重新运本软件!   ") + QStringLiteral("\n恢复前的数据已保存为 ")
                                + QDir::toNativeSeparators(keep));
     if (endProgram)
@@ -153,12 +155,8 @@ void TfmDataBak::restoreData()
 
 void TfmDataBak::compactData()
 {
-    DataBackup backup(ctx().db);
     const DataBackup::Result r =
-        withProgress(QStringLiteral("正在修复压缩数据库..."), backup, [&] { return backup.compact(); });
-    if (r.ok)
+        runWork(QStringLiteral("正在修复压缩数据库..."), true, [](DataBackup &backup) { return backup.compact(); });
+    if (tell(r, QStringLiteral("修复压缩没有完成,数据库保持原样。")))
         ctx().prompter.ShowMessage(QStringLiteral("    数据已经成功修复压缩!       "));
-    else
-        ctx().prompter.ShowMessage(
-            withReason(QStringLiteral("修复压缩没有完成,数据库保持原样。"), r.error));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/TfmBase.h"
+#include "maintenance/DataBackup.h"
 
 #include <functional>
 
@@ -8,7 +9,6 @@ struct AppContext;
 class QPlainTextEdit;
 class QProgressDialog;
 class QPushButton;
-class DataBackup;
 
 // "数据备份": back up, restore, repair and compact the database. The work
 // itself is done by DataBackup; this window asks for the files, shows the
@@ -31,8 +31,14 @@ public:
     // restored data). Tests replace it.
     std::function<void()> endProgram;
 
+    static inline const QString kCancelled = QStringLiteral("操作已取消,数据保持原样。");
+
 private:
-    // Runs one piece of work with a progress window over this one.
-    template <class Work>
-    auto withProgress(const QString &label, DataBackup &backup, Work work);
+    // Runs one piece of work on a worker thread with its own connection, with a
+    // progress window over this one. alone: the work needs the database to
+    // itself (restore, compaction), so this process's connection is closed
+    // meanwhile and opened again afterwards.
+    DataBackup::Result runWork(const QString &label, bool alone, const std::function<DataBackup::Result(DataBackup &)> &work);
+    // The outcome for the user; false when the work did not succeed.
+    bool tell(const DataBackup::Result &r, const QString &failed);
 };

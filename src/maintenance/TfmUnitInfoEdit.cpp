@@ -1,5 +1,6 @@
 #include "maintenance/TfmUnitInfoEdit.h"
 
+#include "common/WindowRoutines.h"
 #include "maintenance/CompanyRules.h"
 #include "maintenance/TfmUnitInfo.h"
 
@@ -7,29 +8,18 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-namespace {
-
-QLineEdit *edit(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-} // namespace
-
 TfmUnitInfoEdit::TfmUnitInfoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, owner)
 {
     setWindowTitle(kTitle);
     resize(620, 300);
-    edtName = edit(pnlData, QStringLiteral("edtName"));
-    edtMan = edit(pnlData, QStringLiteral("edtMan"));
-    edtPhone = edit(pnlData, QStringLiteral("edtPhone"));
-    edtWeb = edit(pnlData, QStringLiteral("edtWeb"));
-    edtFax = edit(pnlData, QStringLiteral("edtFax"));
-    edtEmail = edit(pnlData, QStringLiteral("edtEmail"));
-    edtQQ = edit(pnlData, QStringLiteral("edtQQ"));
-    edtAddress = edit(pnlData, QStringLiteral("edtAddress"));
+    edtName = NewControl<QLineEdit>(pnlData, QStringLiteral("edtName"));
+    edtMan = NewControl<QLineEdit>(pnlData, QStringLiteral("edtMan"));
+    edtPhone = NewControl<QLineEdit>(pnlData, QStringLiteral("edtPhone"));
+    edtWeb = NewControl<QLineEdit>(pnlData, QStringLiteral("edtWeb"));
+    edtFax = NewControl<QLineEdit>(pnlData, QStringLiteral("edtFax"));
+    edtEmail = NewControl<QLineEdit>(pnlData, QStringLiteral("edtEmail"));
+    edtQQ = NewControl<QLineEdit>(pnlData, QStringLiteral("edtQQ"));
+    edtAddress = NewControl<QLineEdit>(pnlData, QStringLiteral("edtAddress"));
     addField(0, 0, QStringLiteral("企业名称"), edtName, 2);
     addField(1, 0, QStringLiteral("公司负责人"), edtMan);
     addField(1, 1, QStringLiteral("公司电话"), edtPhone);

@@ -1,6 +1,6 @@
 #include "maintenance/TfmYsinfo_Edit.h"
 
-#include "common/TextRoutines.h"
+#include "common/WindowRoutines.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,32 +19,25 @@ QComboBox *choices(QWidget *parent, const QString &name, const QStringList &item
     return c;
 }
 
-QLineEdit *edit(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 } // namespace
 
 TfmYsinfo_Edit::TfmYsinfo_Edit(AppContext &ctx, QWidget *owner) : TfmDataPicEdit(ctx, owner)
 {
     setWindowTitle(QStringLiteral("医生信息"));
     resize(760, 460);
-    edtName = edit(pnlData, QStringLiteral("edtName"));
+    edtName = NewControl<QLineEdit>(pnlData, QStringLiteral("edtName"));
     cbSex = choices(pnlData, QStringLiteral("cbSex"), {QStringLiteral("男"), QStringLiteral("女")});
-    edtSp = edit(pnlData, QStringLiteral("edtSp"));
+    edtSp = NewControl<QLineEdit>(pnlData, QStringLiteral("edtSp"));
     dtBirthday = new DateBox(pnlData);
     dtBirthday->setObjectName(QStringLiteral("dtBirthday"));
     cbTitle = choices(pnlData, QStringLiteral("cbTitle"),
                       {QStringLiteral("工程师"), QStringLiteral("医师"), QStringLiteral("主治医师"), QStringLiteral("主任医师"),
                        QStringLiteral("副主任医师"), QStringLiteral("教授"), QStringLiteral("副教授"), QStringLiteral("研究员"),
                        QStringLiteral("讲师"), QStringLiteral("会计师"), QStringLiteral("其他")});
-    edtTel = edit(pnlData, QStringLiteral("edtTel"));
-    edtAddress = edit(pnlData, QStringLiteral("edtAddress"));
-    edtZipCode = edit(pnlData, QStringLiteral("edtZipCode"));
-    edtSchool = edit(pnlData, QStringLiteral("edtSchool"));
+    edtTel = NewControl<QLineEdit>(pnlData, QStringLiteral("edtTel"));
+    edtAddress = NewControl<QLineEdit>(pnlData, QStringLiteral("edtAddress"));
+    edtZipCode = NewControl<QLineEdit>(pnlData, QStringLiteral("edtZipCode"));
+    edtSchool = NewControl<QLineEdit>(pnlData, QStringLiteral("edtSchool"));
     cbQualifications = choices(pnlData, QStringLiteral("cbQualifications"),
                                {QStringLiteral("本科"), QStringLiteral("专科"), QStringLiteral("研究生"), QStringLiteral("硕士"),
                                 QStringLiteral("博士"), QStringLiteral("博士导师"), QStringLiteral("高职技校"), QStringLiteral("中专"),
@@ -80,7 +73,11 @@ TfmYsinfo_Edit::TfmYsinfo_Edit(AppContext &ctx, QWidget *owner) : TfmDataPicEdit
     binder->bind(mmMemo, QStringLiteral("Medical_Memo"));
     setPictureField(QStringLiteral("Medical_Photo"));
 
-    connect(edtName, &QLineEdit::editingFinished, this, &TfmYsinfo_Edit::nameLeft);
+    // Doctors are picked by name everywhere, so no two may share one, also after a
+    // rename; the code is proposed from the name, and a code the user typed is kept.
+    useNameRule({QStringLiteral("Oral_Medical"), QStringLiteral("Medical_Name"), QStringLiteral("Medical_sp"),
+                 NameRule::Renames::Checked, NameRule::Code::WhenEmpty},
+                edtName, {kNoName, kDuplicate});
 }
 
 QWidget *TfmYsinfo_Edit::firstField() const { return edtName; }
@@ -88,46 +85,6 @@ QWidget *TfmYsinfo_Edit::firstField() const { return edtName; }
 void TfmYsinfo_Edit::afterOpen()
 {
     edtName->setFocus();
-}
-
-void TfmYsinfo_Edit::nameLeft()
-{
-    // The spelling code is proposed from the name; a code the user typed is kept.
-    RecordSet *rs = ADOQueryMaster;
-    if (!rs->isEditing() || !rs->value(QStringLiteral("Medical_sp")).toString().trimmed().isEmpty())
-        return;
-    const QString name = rs->value(QStringLiteral("Medical_Name")).toString().trimmed();
-    if (!name.isEmpty())
-        rs->setValue(QStringLiteral("Medical_sp"), GetPinyinInitials(name).left(20));
-}
-
-bool TfmYsinfo_Edit::checkBeforePost()
-{
-    RecordSet *rs = ADOQueryMaster;
-    const QString name = rs->value(QStringLiteral("Medical_Name")).toString();
-    if (name.trimmed().isEmpty()) {
-        ctx().prompter.MsgWarn(kNoName);
-        edtName->setFocus();
-        return false;
-    }
-    // Doctors are picked by name everywhere, so no two may share one, also after a rename.
-    QVariant count;
-    try {
-        if (rs->state() == RecordSet::State::Insert)
-            count = ctx().db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Medical WHERE Medical_Name = ?"), {name});
-        else
-            count = ctx().db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Medical WHERE Medical_Name = ? AND ID <> ?"),
-                                    {name, rs->currentId()});
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return false;
-    }
-    if (count.toLongLong() > 0) {
-        ctx().prompter.MsgWarn(kDuplicate);
-        edtName->setFocus();
-        return false;
-    }
-    return true;
 }
 
 void TfmYsinfo_Edit::afterSave()

@@ -30,11 +30,7 @@ public:
     QPlainTextEdit *mmMemo;
 
 protected:
-    bool checkBeforePost() override;
     void afterSave() override;
     QWidget *firstField() const override;
     void afterOpen() override;
-
-private:
-    void nameLeft();
 };

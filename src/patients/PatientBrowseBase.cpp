@@ -3,6 +3,7 @@
 #include "patients/TfmHZ_infoEdit.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QMenu>
 
 PatientBrowseBase::PatientBrowseBase(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
@@ -19,6 +20,46 @@ PatientBrowseBase::PatientBrowseBase(AppContext &ctx, QWidget *owner) : TfmBaseC
     // A refresh repeats the search the list shows.
     disconnect(nRefresh, &QAction::triggered, this, &TfmBaseChildBrowse::refreshClicked);
     connect(nRefresh, &QAction::triggered, this, &PatientBrowseBase::refreshPatients);
+}
+
+QList<GridColumn> PatientBrowseBase::patientColumns(const QStringList &fields)
+{
+    const QString day = QStringLiteral("yyyy-MM-dd");
+    static const QList<GridColumn> all{
+        GridColumn(QStringLiteral("hz_blh"), QStringLiteral("病历号")),
+        GridColumn(QStringLiteral("hz_Name"), QStringLiteral("姓名")),
+        GridColumn(QStringLiteral("hz_sp"), QStringLiteral("首拼")).wide(60),
+        GridColumn(QStringLiteral("hz_sex"), QStringLiteral("性别")).wide(44),
+        GridColumn(QStringLiteral("hz_age"), QStringLiteral("年龄")).wide(60),
+        GridColumn(QStringLiteral("hz_birthday"), QStringLiteral("生日")).fmt(day),
+        GridColumn(QStringLiteral("hz_Tel"), QStringLiteral("电话")).wide(110),
+        GridColumn(QStringLiteral("hz_Moblie"), QStringLiteral("手机")).wide(110),
+        GridColumn(QStringLiteral("hz_Medical"), QStringLiteral("医生")).wide(50),
+        GridColumn(QStringLiteral("hz_Address"), QStringLiteral("地址")),
+        GridColumn(QStringLiteral("hz_Source"), QStringLiteral("患者来源")),
+        GridColumn(QStringLiteral("hz_Return_visit"), QStringLiteral("下次回访时间")).fmt(day),
+        GridColumn(QStringLiteral("hz_Member"), QStringLiteral("会员等级")),
+        GridColumn(QStringLiteral("hz_Member_Number"), QStringLiteral("会员卡号")),
+        GridColumn(QStringLiteral("hz_Memo"), QStringLiteral("备注")),
+        GridColumn(QStringLiteral("hz_firstDate"), QStringLiteral("初诊时间")).fmt(day),
+        GridColumn(QStringLiteral("hz_Culture"), QStringLiteral("学历")),
+        GridColumn(QStringLiteral("hz_Professional"), QStringLiteral("职业")),
+        GridColumn(QStringLiteral("hz_Email"), QStringLiteral("邮件")),
+        GridColumn(QStringLiteral("hz_ID"), QStringLiteral("身份证")),
+        GridColumn(QStringLiteral("hz_type"), QStringLiteral("患者分类")),
+        GridColumn(QStringLiteral("hz_ZipCode"), QStringLiteral("邮编")),
+        GridColumn(QStringLiteral("hz_Nation"), QStringLiteral("民族")),
+        GridColumn(PatientListRows::kInspection, QStringLiteral("口腔检查")),
+        GridColumn(PatientListRows::kTreatment, QStringLiteral("简要治疗过程")),
+    };
+    QList<GridColumn> out;
+    for (const QString &f : fields) {
+        const auto it = std::find_if(all.begin(), all.end(), [&](const GridColumn &c) { return c.field == f; });
+        Q_ASSERT_X(it != all.end(), "patientColumns", qPrintable(f));
+        if (it != all.end())
+            out << *it;
+    }
+    return out;
 }
 
 void PatientBrowseBase::prepare()

@@ -20,6 +20,10 @@ public:
     PatientListRows *rows;
     QAction *nFuZhen; // "查看添加复诊": the revisit records come with their own feature
 
+    // The patient grid's columns for these fields, in this order; caption, width
+    // and format of every patient column are declared once, here.
+    static QList<GridColumn> patientColumns(const QStringList &fields);
+
     // Narrows the list to the patients whose fields contain text; a store error
     // is shown with the find error. False when the list could not be narrowed.
     bool searchPatients(const QString &text, PatientSearchIndex::Fields fields);

@@ -165,7 +165,8 @@ qint64 RecordNumbers::nextSequence(Database &db)
 }
 
 RecordNumbers::RenumberResult RecordNumbers::renumber(Database &db, RenumberMode mode,
-                                                      const std::function<void(int, int)> &progress)
+                                                      const std::function<void(int, int)> &progress,
+                                                      const std::function<bool()> &cancelled)
 {
     RenumberResult result;
     try {
@@ -199,6 +200,10 @@ RecordNumbers::RenumberResult RecordNumbers::renumber(Database &db, RenumberMode
         // Many rows per statement: one round trip per batch, also on a server.
         constexpr int kBatch = 200;
         for (int from = 0; from < total; from += kBatch) {
+            if (cancelled && cancelled()) {
+                result.outcome = Outcome::Cancelled; // tx rolls back
+                return result;
+            }
             const int to = std::min(total, from + kBatch);
             QString cases;
             QString marks;

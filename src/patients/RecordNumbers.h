@@ -65,6 +65,7 @@ public:
         AlreadyAppended, // the first number holds "_" already: refused
         SequenceOnly,    // the first number is a plain sequence (fewer than 10 characters): refused
         Failed,          // the store refused; nothing was changed
+        Cancelled,       // stopped on request; nothing was changed
     };
     struct RenumberResult {
         Outcome outcome = Outcome::Done;
@@ -72,7 +73,9 @@ public:
         QString error;
     };
     // Renumbers every patient in one transaction. progress(done, total) is
-    // called now and then.
+    // called now and then; cancelled() is asked between batches and a yes rolls
+    // everything back.
     static RenumberResult renumber(Database &db, RenumberMode mode,
-                                   const std::function<void(int done, int total)> &progress = {});
+                                   const std::function<void(int done, int total)> &progress = {},
+                                   const std::function<bool()> &cancelled = {});
 };

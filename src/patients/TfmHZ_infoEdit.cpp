@@ -4,14 +4,16 @@
 #include "charging/Tfm_JmsfNew.h"
 #include "charging/Tfm_YFK.h"
 
-#include "framework/Report.h"
-#include "maintenance/TfmYSinfo.h"
 #include "common/FloatingPanel.h"
 #include "common/ImageRoutines.h"
-#include "common/TextRoutines.h"
+#include "common/WindowRoutines.h"
+#include "framework/BackgroundWork.h"
+#include "framework/Report.h"
+#include "maintenance/TfmYSinfo.h"
+#include "patients/PatientEditParts.h"
+#include "patients/PatientRecord.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -22,17 +24,14 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -42,27 +41,11 @@ namespace {
 
 const QString kTable = QStringLiteral("Oral_Patient");
 
-QLineEdit *lineEdit(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
 DateBox *dateBox(QWidget *parent, const QString &name)
 {
-    auto *d = new DateBox(parent);
-    d->setObjectName(name);
+    auto *d = NewControl<DateBox>(parent, name);
     d->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     return d;
-}
-
-QPushButton *pushButton(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(QString(caption).remove(u'&').trimmed());
-    return b;
 }
 
 } // namespace
@@ -71,70 +54,90 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
 {
     setWindowTitle(kTitle);
     resize(1000, 660);
+    buildPages();
+    QGridLayout *fields = buildFields();
+    buildPhoto();
+    QHBoxLayout *imeRow = buildImeRow();
+    auto *pageLay = new QGridLayout(tsBase);
+    pageLay->setContentsMargins(10, 10, 10, 8);
+    pageLay->setHorizontalSpacing(12);
+    pageLay->addLayout(fields, 0, 0);
+    pageLay->addWidget(gbPhoto, 0, 1);
+    pageLay->addLayout(imeRow, 1, 0, 1, 2);
+    pageLay->setColumnStretch(0, 1);
+    buildCommandBar();
+    buildNumberPanel();
+    buildPickPanel();
+    bindFields();
+    connectCommands();
+    updateCommands();
+}
 
-    // --- the pages -------------------------------------------------------
-    pcInfo = new QTabWidget(pnlData);
-    pcInfo->setObjectName(QStringLiteral("pcInfo"));
-    tsBase = new QWidget;
-    tsBase->setObjectName(QStringLiteral("tsBase"));
-    tsExam = new QWidget;
-    tsExam->setObjectName(QStringLiteral("tsExam"));
-    tsPictures = new QWidget;
-    tsPictures->setObjectName(QStringLiteral("tsPictures"));
+// --- the pages ------------------------------------------------------------------
+
+void TfmHZ_infoEdit::buildPages()
+{
+    pcInfo = NewControl<QTabWidget>(pnlData, QStringLiteral("pcInfo"));
+    tsBase = NewControl<QWidget>(nullptr, QStringLiteral("tsBase"));
     pcInfo->addTab(tsBase, QStringLiteral("患者基本信息"));
-    pcInfo->addTab(tsExam, QStringLiteral("口腔检查/简要治疗"));
-    pcInfo->addTab(tsPictures, QStringLiteral("图像信息采集"));
-    // The notes and the pictures come with their own features; until then their pages stay closed.
-    pcInfo->setTabEnabled(1, false);
-    pcInfo->setTabEnabled(2, false);
+    tsExam = addClosedPage(QStringLiteral("tsExam"), QStringLiteral("口腔检查/简要治疗"));
+    tsPictures = addClosedPage(QStringLiteral("tsPictures"), QStringLiteral("图像信息采集"));
     form()->setContentsMargins(6, 6, 6, 6);
     form()->addWidget(pcInfo, 0, 0);
+}
 
-    // --- the fields of the first page ------------------------------------
-    edtBlh = lineEdit(tsBase, QStringLiteral("edtBlh"));
-    btnBlhSet = new QToolButton(tsBase);
-    btnBlhSet->setObjectName(QStringLiteral("btnBlhSet"));
-    btnBlhSet->setText(QStringLiteral("…"));
-    btnBlhSet->setToolTip(QStringLiteral("设置病历号!"));
-    btnBlhSet->setAccessibleName(QStringLiteral("设置病历号"));
-    edtName = lineEdit(tsBase, QStringLiteral("edtName"));
-    edtSp = lineEdit(tsBase, QStringLiteral("edtSp"));
+QWidget *TfmHZ_infoEdit::addClosedPage(const QString &name, const QString &caption)
+{
+    // The notes and the pictures come with their own features; until then their pages stay closed.
+    auto *page = NewControl<QWidget>(nullptr, name);
+    pcInfo->setTabEnabled(pcInfo->addTab(page, caption), false);
+    return page;
+}
+
+QGridLayout *TfmHZ_infoEdit::buildFields()
+{
+    auto line = [this](const char *name) { return NewControl<QLineEdit>(tsBase, QString::fromLatin1(name)); };
+    auto dots = [this](const char *name, const QString &tip, const QString &caption) {
+        auto *b = NewControl<QToolButton>(tsBase, QString::fromLatin1(name));
+        b->setText(QStringLiteral("…"));
+        b->setToolTip(tip);
+        b->setAccessibleName(caption);
+        return b;
+    };
+    edtBlh = line("edtBlh");
+    btnBlhSet = dots("btnBlhSet", QStringLiteral("设置病历号!"), QStringLiteral("设置病历号"));
+    edtName = line("edtName");
+    edtName->setMinimumWidth(100);
+    edtSp = line("edtSp");
     edtSp->setAccessibleName(QStringLiteral("首拼"));
     edtSp->setToolTip(QStringLiteral("姓名的拼音首字母"));
     edtSp->setFocusPolicy(Qt::ClickFocus); // not a tab stop, still editable
     edtSp->setFixedWidth(64);
-    edtName->setMinimumWidth(100);
-    cbSex = new QComboBox(tsBase);
-    cbSex->setObjectName(QStringLiteral("cbSex"));
+    cbSex = NewControl<QComboBox>(tsBase, QStringLiteral("cbSex"));
     cbSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     cbSex->setCurrentIndex(-1);
-    edtAge = lineEdit(tsBase, QStringLiteral("edtAge"));
-    edtTel = lineEdit(tsBase, QStringLiteral("edtTel"));
-    edtMobile = lineEdit(tsBase, QStringLiteral("edtMobile"));
-    edtAddress = lineEdit(tsBase, QStringLiteral("edtAddress"));
-    edtSource = lineEdit(tsBase, QStringLiteral("edtSource"));
-    edtDoctor = lineEdit(tsBase, QStringLiteral("edtDoctor"));
+    edtAge = line("edtAge");
+    edtTel = line("edtTel");
+    edtMobile = line("edtMobile");
+    edtAddress = line("edtAddress");
+    edtSource = line("edtSource");
+    edtDoctor = line("edtDoctor");
     edtDoctor->setReadOnly(true);
-    btnDoctor = new QToolButton(tsBase);
-    btnDoctor->setObjectName(QStringLiteral("btnDoctor"));
-    btnDoctor->setText(QStringLiteral("…"));
-    btnDoctor->setToolTip(QStringLiteral("选择首诊医生"));
-    btnDoctor->setAccessibleName(QStringLiteral("选择医生"));
-    edtMember = lineEdit(tsBase, QStringLiteral("edtMember"));
-    edtMemberNo = lineEdit(tsBase, QStringLiteral("edtMemberNo"));
-    edtType = lineEdit(tsBase, QStringLiteral("edtType"));
+    btnDoctor = dots("btnDoctor", QStringLiteral("选择首诊医生"), QStringLiteral("选择医生"));
+    edtMember = line("edtMember");
+    edtMemberNo = line("edtMemberNo");
+    edtType = line("edtType");
     dtFirst = dateBox(tsBase, QStringLiteral("dtFirst"));
     dtReturn = dateBox(tsBase, QStringLiteral("dtReturn"));
-    edtCulture = lineEdit(tsBase, QStringLiteral("edtCulture"));
-    edtProfessional = lineEdit(tsBase, QStringLiteral("edtProfessional"));
-    edtCountry = lineEdit(tsBase, QStringLiteral("edtCountry"));
+    edtCulture = line("edtCulture");
+    edtProfessional = line("edtProfessional");
+    edtCountry = line("edtCountry");
     dtBirthday = dateBox(tsBase, QStringLiteral("dtBirthday"));
-    edtZip = lineEdit(tsBase, QStringLiteral("edtZip"));
-    edtNation = lineEdit(tsBase, QStringLiteral("edtNation"));
-    edtIdCard = lineEdit(tsBase, QStringLiteral("edtIdCard"));
-    edtEmail = lineEdit(tsBase, QStringLiteral("edtEmail"));
-    mmMemo = new QPlainTextEdit(tsBase);
-    mmMemo->setObjectName(QStringLiteral("mmMemo"));
+    edtZip = line("edtZip");
+    edtNation = line("edtNation");
+    edtIdCard = line("edtIdCard");
+    edtEmail = line("edtEmail");
+    mmMemo = NewControl<QPlainTextEdit>(tsBase, QStringLiteral("mmMemo"));
     mmMemo->setTabChangesFocus(true);
 
     auto *grid = new QGridLayout;
@@ -150,6 +153,9 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
         grid->addWidget(label, row, col * 2);
         grid->addWidget(shown ? shown : control, row, col * 2 + 1, 1, span * 2 - 1);
     };
+    auto picked = [this](QLineEdit *field, const char *section) {
+        return withButton(field, makePickButton(QString::fromLatin1(section), field));
+    };
     auto *nameRow = new QWidget(tsBase);
     auto *nameLay = new QHBoxLayout(nameRow);
     nameLay->setContentsMargins(0, 0, 0, 0);
@@ -160,98 +166,71 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     place(0, 0, QStringLiteral("病历号"), edtBlh, withButton(edtBlh, btnBlhSet));
     place(0, 1, QStringLiteral("姓名"), edtName, nameRow);
     place(0, 2, QStringLiteral("性别"), cbSex);
-    place(1, 0, QStringLiteral("年龄"), edtAge, withButton(edtAge, makePickButton(QStringLiteral("Age"), edtAge)));
+    place(1, 0, QStringLiteral("年龄"), edtAge, picked(edtAge, "Age"));
     place(1, 1, QStringLiteral("电话"), edtTel);
     place(1, 2, QStringLiteral("手机"), edtMobile);
-    place(2, 0, QStringLiteral("地址"), edtAddress,
-          withButton(edtAddress, makePickButton(QStringLiteral("Address"), edtAddress)), 2);
-    place(2, 2, QStringLiteral("患者来源"), edtSource,
-          withButton(edtSource, makePickButton(QStringLiteral("Hz_source"), edtSource)));
+    place(2, 0, QStringLiteral("地址"), edtAddress, picked(edtAddress, "Address"), 2);
+    place(2, 2, QStringLiteral("患者来源"), edtSource, picked(edtSource, "Hz_source"));
     place(3, 0, QStringLiteral("首诊医生"), edtDoctor, withButton(edtDoctor, btnDoctor));
-    place(3, 1, QStringLiteral("会员等级"), edtMember, withButton(edtMember, makePickButton(QStringLiteral("Hy_dj"), edtMember)));
+    place(3, 1, QStringLiteral("会员等级"), edtMember, picked(edtMember, "Hy_dj"));
     place(3, 2, QStringLiteral("会员卡号"), edtMemberNo);
-    place(4, 0, QStringLiteral("患者分类"), edtType, withButton(edtType, makePickButton(QStringLiteral("Hz_type"), edtType)));
+    place(4, 0, QStringLiteral("患者分类"), edtType, picked(edtType, "Hz_type"));
     place(4, 1, QStringLiteral("初诊时间"), dtFirst);
     place(4, 2, QStringLiteral("下次回访时间"), dtReturn);
-    place(5, 0, QStringLiteral("文化程度"), edtCulture,
-          withButton(edtCulture, makePickButton(QStringLiteral("whcd"), edtCulture)));
-    place(5, 1, QStringLiteral("职业"), edtProfessional,
-          withButton(edtProfessional, makePickButton(QStringLiteral("Zy"), edtProfessional)));
-    place(5, 2, QStringLiteral("国籍"), edtCountry, withButton(edtCountry, makePickButton(QStringLiteral("GJ"), edtCountry)));
+    place(5, 0, QStringLiteral("文化程度"), edtCulture, picked(edtCulture, "whcd"));
+    place(5, 1, QStringLiteral("职业"), edtProfessional, picked(edtProfessional, "Zy"));
+    place(5, 2, QStringLiteral("国籍"), edtCountry, picked(edtCountry, "GJ"));
     place(6, 0, QStringLiteral("生日"), dtBirthday);
     place(6, 1, QStringLiteral("邮编"), edtZip);
-    place(6, 2, QStringLiteral("民族"), edtNation, withButton(edtNation, makePickButton(QStringLiteral("Mz"), edtNation)));
+    place(6, 2, QStringLiteral("民族"), edtNation, picked(edtNation, "Mz"));
     place(7, 0, QStringLiteral("身份证"), edtIdCard);
     place(7, 1, QStringLiteral("邮件"), edtEmail, nullptr, 2);
     place(8, 0, QStringLiteral("备注"), mmMemo, nullptr, 3);
     grid->setRowStretch(8, 1);
     for (int c : {1, 3, 5})
         grid->setColumnStretch(c, 1);
+    return grid;
+}
 
-    // --- the photo ------------------------------------------------------
-    gbPhoto = new QGroupBox(QStringLiteral("相片处理"), tsBase);
-    gbPhoto->setObjectName(QStringLiteral("gbPhoto"));
-    imgPhoto = new PictureBox(gbPhoto);
-    imgPhoto->setObjectName(QStringLiteral("imgPhoto"));
-    imgPhoto->setAccessibleName(QStringLiteral("患者相片"));
-    imgPhoto->setEmptyText(QStringLiteral("请上传患者相片"));
-    imgPhoto->setMinimumSize(180, 220);
-    edtPhotoSize = lineEdit(gbPhoto, QStringLiteral("edtPhotoSize"));
-    edtPhotoSize->setText(QStringLiteral("200"));
-    edtPhotoSize->setAccessibleName(QStringLiteral("大小"));
-    edtPhotoSize->setValidator(new QIntValidator(16, 4000, edtPhotoSize));
-    edtPhotoSize->setMaximumWidth(60);
-    edtPhotoSize->setToolTip(QStringLiteral("载入相片时缩放到的宽度(像素)"));
-    btnLoadPhoto = pushButton(gbPhoto, QStringLiteral("载入文件 &L"), QStringLiteral("btnLoadPhoto"));
-    btnClearPhoto = pushButton(gbPhoto, QStringLiteral("清空 &X"), QStringLiteral("btnClearPhoto"));
-    btnPastePhoto = pushButton(gbPhoto, QStringLiteral("粘贴 &V"), QStringLiteral("btnPastePhoto"));
-    auto *photoLay = new QVBoxLayout(gbPhoto);
-    photoLay->addWidget(imgPhoto, 1);
-    auto *sizeRow = new QHBoxLayout;
-    auto *sizeLabel = new QLabel(QStringLiteral("大小:"), gbPhoto);
-    sizeLabel->setBuddy(edtPhotoSize);
-    sizeRow->addWidget(sizeLabel);
-    sizeRow->addWidget(edtPhotoSize);
-    sizeRow->addStretch();
-    photoLay->addLayout(sizeRow);
-    auto *photoButtons = new QHBoxLayout;
-    photoButtons->addWidget(btnLoadPhoto);
-    photoButtons->addWidget(btnClearPhoto);
-    photoButtons->addWidget(btnPastePhoto);
-    photoLay->addLayout(photoButtons);
+void TfmHZ_infoEdit::buildPhoto()
+{
+    gbPhoto = new PatientPhotoBox(tsBase);
+    // The window's own names for the box's controls, as callers and tests know them.
+    imgPhoto = gbPhoto->imgPhoto;
+    edtPhotoSize = gbPhoto->edtPhotoSize;
+    btnLoadPhoto = gbPhoto->btnLoadPhoto;
+    btnClearPhoto = gbPhoto->btnClearPhoto;
+    btnPastePhoto = gbPhoto->btnPastePhoto;
+}
 
-    // --- input method, advance payment ----------------------------------
-    cbIme = new QComboBox(tsBase);
-    cbIme->setObjectName(QStringLiteral("cbIme"));
+QHBoxLayout *TfmHZ_infoEdit::buildImeRow()
+{
+    cbIme = NewControl<QComboBox>(tsBase, QStringLiteral("cbIme"));
     cbIme->setAccessibleName(QStringLiteral("输入法设置"));
     cbIme->setEditable(true);
     cbIme->setMinimumWidth(160);
     cbIme->setToolTip(QStringLiteral("如果您觉得自己懒就设置一下吧!设置好后在需要录汉字的地方不会再要你切换了!"));
-    btnImeDefault = pushButton(tsBase, QStringLiteral("设置为默认值"), QStringLiteral("btnImeDefault"));
-    btnPrepay = pushButton(tsBase, QStringLiteral("预付充值"), QStringLiteral("btnPrepay"));
-    auto *imeRow = new QHBoxLayout;
-    auto *imeLabel = new QLabel(QStringLiteral("输入法设置"), tsBase);
-    imeLabel->setBuddy(cbIme);
-    imeRow->addWidget(imeLabel);
-    imeRow->addWidget(cbIme);
-    imeRow->addWidget(btnImeDefault);
-    imeRow->addStretch();
-    imeRow->addWidget(btnPrepay);
+    btnImeDefault = NewPushButton(tsBase, QStringLiteral("设置为默认值"), QStringLiteral("btnImeDefault"));
+    btnPrepay = NewPushButton(tsBase, QStringLiteral("预付充值"), QStringLiteral("btnPrepay"));
+    auto *row = new QHBoxLayout;
+    auto *label = new QLabel(QStringLiteral("输入法设置"), tsBase);
+    label->setBuddy(cbIme);
+    row->addWidget(label);
+    row->addWidget(cbIme);
+    row->addWidget(btnImeDefault);
+    row->addStretch();
+    row->addWidget(btnPrepay);
+    return row;
+}
 
-    auto *pageLay = new QGridLayout(tsBase);
-    pageLay->setContentsMargins(10, 10, 10, 8);
-    pageLay->setHorizontalSpacing(12);
-    pageLay->addLayout(grid, 0, 0);
-    pageLay->addWidget(gbPhoto, 0, 1);
-    pageLay->addLayout(imeRow, 1, 0, 1, 2);
-    pageLay->setColumnStretch(0, 1);
+// --- commands beside the base's ---------------------------------------------------
 
-    // --- commands beside the base's -------------------------------------
+void TfmHZ_infoEdit::buildCommandBar()
+{
     auto *bar = findChild<QFrame *>(QStringLiteral("pnlButtons"));
     auto *barLay = static_cast<QHBoxLayout *>(bar->layout());
     auto barButton = [&](const char *name, const QString &caption, QStyle::StandardPixmap icon) {
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QString::fromLatin1(name));
+        auto *b = NewControl<QToolButton>(bar, QString::fromLatin1(name));
         b->setText(caption);
         b->setAccessibleName(caption);
         b->setIcon(style()->standardIcon(icon));
@@ -263,26 +242,32 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     btnPrint = barButton("btnPrint", QStringLiteral("打印"), QStyle::SP_FileDialogContentsView);
     btnDesign = barButton("btnDesign", QStringLiteral("修改打印"), QStyle::SP_FileDialogDetailedView);
     btnCharge = barButton("btnCharge", QStringLiteral("收费"), QStyle::SP_DialogApplyButton);
-    pmCharge = new QMenu(this);
-    pmCharge->setObjectName(QStringLiteral("pmCharge"));
-    nAdvance = pmCharge->addAction(QStringLiteral("添加预付款"));
-    nAdvance->setObjectName(QStringLiteral("nAdvance"));
-    nSimpleCharge = pmCharge->addAction(QStringLiteral("简明收费"));
-    nSimpleCharge->setObjectName(QStringLiteral("nSimpleCharge"));
-    nItemCharge = pmCharge->addAction(QStringLiteral("明细项目收费"));
-    nItemCharge->setObjectName(QStringLiteral("nItemCharge"));
+    buildChargeMenu();
+}
+
+void TfmHZ_infoEdit::buildChargeMenu()
+{
+    pmCharge = NewControl<QMenu>(this, QStringLiteral("pmCharge"));
+    auto item = [this](const char *name, const QString &caption) {
+        QAction *a = pmCharge->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    nAdvance = item("nAdvance", QStringLiteral("添加预付款"));
+    nSimpleCharge = item("nSimpleCharge", QStringLiteral("简明收费"));
+    nItemCharge = item("nItemCharge", QStringLiteral("明细项目收费"));
     pmCharge->addSeparator();
-    nArrears = pmCharge->addAction(QStringLiteral("欠费收缴"));
-    nArrears->setObjectName(QStringLiteral("nArrears"));
+    nArrears = item("nArrears", QStringLiteral("欠费收缴"));
     connect(nAdvance, &QAction::triggered, this, [this] { openCharging(Tfm_YFK::openForPatient); });
     connect(nSimpleCharge, &QAction::triggered, this, [this] { openCharging(Tfm_JmsfNew::openForPatient); });
     connect(nItemCharge, &QAction::triggered, this, [this] { openCharging(TfmJMB_Mx::openForPatient); });
     connect(nArrears, &QAction::triggered, this, [this] { openCharging(TfmQFSK::openForPatient); });
+}
 
-    buildNumberPanel();
-    buildPickPanel();
+// --- binding and wiring -----------------------------------------------------------
 
-    // --- binding ----------------------------------------------------------
+void TfmHZ_infoEdit::bindFields()
+{
     binder->bind(edtBlh, QStringLiteral("hz_blh"));
     binder->bind(edtName, QStringLiteral("hz_Name"));
     binder->bind(edtSp, QStringLiteral("hz_SP"));
@@ -311,6 +296,10 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
                                    QStringLiteral("ID"), QStringLiteral("Medical_Name"), QStringLiteral("医生"));
     ADOQueryMaster->addOnNewRecord([this](RecordSet &rs) { newPatientDefaults(rs); });
     ADOQueryMaster->addAfterDelete([this](RecordSet &) { m_changedData = true; });
+    // Two patients may share a name only when one was renamed later; a new one must
+    // differ. Leaving the name makes the code anew.
+    useNameRule({kTable, QStringLiteral("hz_Name"), QStringLiteral("hz_SP"), NameRule::Renames::Allowed, NameRule::Code::Always},
+                edtName, {kNoName, kDuplicate});
 
     // The order of the form, whatever the layout.
     const QList<QWidget *> order{edtBlh,     edtName,    cbSex,      edtAge,      edtTel,          edtMobile,
@@ -320,8 +309,10 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
                                  btnLoadPhoto, btnClearPhoto, btnPastePhoto, cbIme, btnImeDefault};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
+}
 
-    connect(edtName, &QLineEdit::editingFinished, this, &TfmHZ_infoEdit::nameLeft);
+void TfmHZ_infoEdit::connectCommands()
+{
     connect(btnBlhSet, &QToolButton::clicked, this, &TfmHZ_infoEdit::showNumberSettings);
     connect(btnDoctor, &QToolButton::clicked, this, &TfmHZ_infoEdit::pickDoctor);
     connect(btnLoadPhoto, &QPushButton::clicked, this, &TfmHZ_infoEdit::loadPhoto);
@@ -340,7 +331,6 @@ TfmHZ_infoEdit::TfmHZ_infoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
         if (field < 0 || ADOQueryMaster->field(field).name.compare(QStringLiteral("hz_Medical"), Qt::CaseInsensitive) == 0)
             showDoctorName();
     });
-    updateCommands();
 }
 
 TfmHZ_infoEdit::~TfmHZ_infoEdit() = default;
@@ -386,8 +376,7 @@ QWidget *TfmHZ_infoEdit::withButton(QWidget *field, QToolButton *button)
 
 QToolButton *TfmHZ_infoEdit::makePickButton(const QString &section, QLineEdit *field)
 {
-    auto *b = new QToolButton(tsBase);
-    b->setObjectName(QStringLiteral("btnPick") + section);
+    auto *b = NewControl<QToolButton>(tsBase, QStringLiteral("btnPick") + section);
     b->setText(QStringLiteral("▾"));
     b->setToolTip(QStringLiteral("点击选择更多..."));
     b->setAccessibleName(QStringLiteral("选择") + section);
@@ -401,93 +390,33 @@ QToolButton *TfmHZ_infoEdit::makePickButton(const QString &section, QLineEdit *f
 
 void TfmHZ_infoEdit::buildNumberPanel()
 {
-    pnlBlh = new FloatingPanel(QStringLiteral("病历号设置"), tsBase);
-    pnlBlh->setObjectName(QStringLiteral("pnlBlh"));
-    cbYear = new QCheckBox(QStringLiteral("年"), pnlBlh);
-    cbYear->setObjectName(QStringLiteral("cbYear"));
-    cbMonth = new QCheckBox(QStringLiteral("月"), pnlBlh);
-    cbMonth->setObjectName(QStringLiteral("cbMonth"));
-    cbDay = new QCheckBox(QStringLiteral("日"), pnlBlh);
-    cbDay->setObjectName(QStringLiteral("cbDay"));
-    cbSeparator = new QCheckBox(QStringLiteral("分隔符_"), pnlBlh);
-    cbSeparator->setObjectName(QStringLiteral("cbSeparator"));
-    cbSeparator->setChecked(true);
-    cbSeparator->setEnabled(false); // the underscore is always there
-    edtSample = lineEdit(pnlBlh, QStringLiteral("edtSample"));
-    edtSample->setReadOnly(true);
-    edtSample->setAccessibleName(QStringLiteral("病历号样式"));
-    rbSequence = new QRadioButton(QStringLiteral("重设病历号为顺序数(1,2,3...)"), pnlBlh);
-    rbSequence->setObjectName(QStringLiteral("rbSequence"));
-    rbAppend = new QRadioButton(QStringLiteral("重设:在现有的病历号后补加顺序数_1,2,3"), pnlBlh);
-    rbAppend->setObjectName(QStringLiteral("rbAppend"));
-    // Neither is chosen at first; once one is, they exclude each other.
-    rbSequence->setAutoExclusive(false);
-    rbAppend->setAutoExclusive(false);
-    connect(rbSequence, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            rbAppend->setChecked(false);
-    });
-    connect(rbAppend, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            rbSequence->setChecked(false);
-    });
-    btnSaveSetting = pushButton(pnlBlh, QStringLiteral("保存设置"), QStringLiteral("btnSaveSetting"));
-    btnRenumber = pushButton(pnlBlh, QStringLiteral("重设病历号"), QStringLiteral("btnRenumber"));
-
-    auto *parts = new QHBoxLayout;
-    for (QCheckBox *c : {cbYear, cbMonth, cbDay, cbSeparator})
-        parts->addWidget(c);
-    parts->addStretch();
-    auto *sampleRow = new QHBoxLayout;
-    sampleRow->addWidget(new QLabel(QStringLiteral("样式:"), pnlBlh));
-    sampleRow->addWidget(edtSample, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSaveSetting);
-    buttons->addWidget(btnRenumber);
-    pnlBlh->body()->addLayout(parts);
-    pnlBlh->body()->addLayout(sampleRow);
-    pnlBlh->body()->addWidget(rbSequence);
-    pnlBlh->body()->addWidget(rbAppend);
-    pnlBlh->body()->addLayout(buttons);
-
-    connect(cbYear, &QCheckBox::clicked, this, [this](bool on) { prefixClicked(RecordNumbers::Part::Year, on); });
-    connect(cbMonth, &QCheckBox::clicked, this, [this](bool on) { prefixClicked(RecordNumbers::Part::Month, on); });
-    connect(cbDay, &QCheckBox::clicked, this, [this](bool on) { prefixClicked(RecordNumbers::Part::Day, on); });
+    pnlBlh = new RecordNumberPanel(tsBase, [this] { return ctx().clock.today(); });
+    cbYear = pnlBlh->cbYear;
+    cbMonth = pnlBlh->cbMonth;
+    cbDay = pnlBlh->cbDay;
+    cbSeparator = pnlBlh->cbSeparator;
+    edtSample = pnlBlh->edtSample;
+    rbSequence = pnlBlh->rbSequence;
+    rbAppend = pnlBlh->rbAppend;
+    btnSaveSetting = pnlBlh->btnSaveSetting;
+    btnRenumber = pnlBlh->btnRenumber;
     connect(btnSaveSetting, &QPushButton::clicked, this, &TfmHZ_infoEdit::saveNumberSettings);
     connect(btnRenumber, &QPushButton::clicked, this, &TfmHZ_infoEdit::renumberClicked);
 }
 
-void TfmHZ_infoEdit::applyPrefix(const RecordNumbers::Prefix &p)
+const RecordNumbers::Prefix &TfmHZ_infoEdit::prefix() const
 {
-    m_prefix = p;
-    cbYear->setChecked(p.year);
-    cbMonth->setChecked(p.month);
-    cbDay->setChecked(p.day);
-    edtSample->setText(p.sample);
-}
-
-void TfmHZ_infoEdit::prefixClicked(RecordNumbers::Part part, bool on)
-{
-    // The sample is used by the next new patient at once, saved or not.
-    applyPrefix(RecordNumbers::toggled(m_prefix, part, on, ctx().clock.today()));
+    return pnlBlh->prefix();
 }
 
 void TfmHZ_infoEdit::showNumberSettings()
 {
-    pnlBlh->adjustSize();
-    if (pnlBlh->isHidden()) {
-        const QPoint at = edtBlh->mapTo(tsBase, QPoint(0, edtBlh->height() + 4));
-        pnlBlh->move(qBound(0, at.x(), qMax(0, tsBase->width() - pnlBlh->width())),
-                     qBound(0, at.y(), qMax(0, tsBase->height() - pnlBlh->height())));
-    }
-    pnlBlh->show();
-    pnlBlh->raise();
+    pnlBlh->showUnder(edtBlh);
 }
 
 bool TfmHZ_infoEdit::saveNumberSettings()
 {
-    if (!RecordNumbers::saveSettings(ctx(), m_prefix)) {
+    if (!RecordNumbers::saveSettings(ctx(), prefix())) {
         ctx().prompter.ShowError(kIniNotWritten + ctx().folder.dentraFile());
         return false;
     }
@@ -505,23 +434,27 @@ bool TfmHZ_infoEdit::renumberClicked()
     }
     if (ctx().prompter.MsgAskOKCancel(kAskRenumber) != PromptButton::Ok)
         return false;
-    const auto mode = rbAppend->isChecked() ? RecordNumbers::RenumberMode::AppendSequence
-                                            : RecordNumbers::RenumberMode::Sequence;
-    QProgressDialog progress(QStringLiteral("正在重设病历号..."), QString(), 0, 100, this);
-    progress.setObjectName(QStringLiteral("renumberProgress"));
-    progress.setWindowTitle(kTitle);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(300);
-    progress.setAutoClose(false);
-    const RecordNumbers::RenumberResult r = RecordNumbers::renumber(ctx().db, mode, [&](int done, int total) {
-        progress.setMaximum(qMax(1, total));
-        progress.setValue(done);
-    });
-    progress.close();
+    const auto mode = pnlBlh->renumberMode();
+    const DatabaseOptions options = ctx().db.options();
+    RecordNumbers::RenumberResult r;
+    BackgroundWork::run(this, QStringLiteral("renumberProgress"), QStringLiteral("正在重设病历号..."), true,
+                        [&](BackgroundWork::Progress &progress) {
+                            Database db; // this thread's own connection
+                            QString error;
+                            if (!db.open(options, &error)) {
+                                r.outcome = RecordNumbers::Outcome::Failed;
+                                r.error = error;
+                                return;
+                            }
+                            r = RecordNumbers::renumber(
+                                db, mode, [&](int done, int total) { progress.report(int(100LL * done / qMax(1, total))); },
+                                [&] { return progress.cancelled(); });
+                        });
     switch (r.outcome) {
     case RecordNumbers::Outcome::AlreadyAppended: ctx().prompter.MsgWarn(kAlreadyAppended); return false;
     case RecordNumbers::Outcome::SequenceOnly: ctx().prompter.MsgWarn(kSequenceOnly); return false;
     case RecordNumbers::Outcome::Failed: ctx().prompter.ShowError(kErrorPrefix + r.error); return false;
+    case RecordNumbers::Outcome::Cancelled: ctx().prompter.MsgWarn(kRenumberCancelled); return false;
     case RecordNumbers::Outcome::Done: break;
     }
     if (r.rows > 0)
@@ -538,21 +471,18 @@ bool TfmHZ_infoEdit::renumberClicked()
 void TfmHZ_infoEdit::prepare()
 {
     // The sample comes first, so that a window opened to add has its number at once.
-    applyPrefix(RecordNumbers::fromSettings(ctx(), ctx().clock.today()));
+    pnlBlh->apply(RecordNumbers::fromSettings(ctx(), ctx().clock.today()));
     TfmDataEdit::prepare();
 }
 
 void TfmHZ_infoEdit::newPatientDefaults(RecordSet &rs)
 {
-    try {
-        rs.setValue(QStringLiteral("hz_blh"), RecordNumbers::newNumber(m_prefix.sample, RecordNumbers::nextSequence(ctx().db)));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message()); // the number can still be typed
-    }
-    rs.setValue(QStringLiteral("hz_sex"), QStringLiteral("男"));
-    const QDate today = ctx().clock.today();
-    rs.setValue(QStringLiteral("hz_firstDate"), today);
-    rs.setValue(QStringLiteral("hz_Return_visit"), today);
+    QString numberError;
+    const QVariantMap values = PatientRecord::newPatientValues(ctx().db, prefix().sample, ctx().clock.today(), &numberError);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        rs.setValue(it.key(), it.value());
+    if (!numberError.isEmpty())
+        ctx().prompter.ShowError(numberError); // the number can still be typed
 }
 
 void TfmHZ_infoEdit::afterOpen()
@@ -580,14 +510,6 @@ void TfmHZ_infoEdit::showEvent(QShowEvent *event)
     }
 }
 
-void TfmHZ_infoEdit::nameLeft()
-{
-    RecordSet *rs = ADOQueryMaster;
-    if (!rs->isEditing())
-        return;
-    rs->setValue(QStringLiteral("hz_SP"), GetPinyinInitials(rs->value(QStringLiteral("hz_Name")).toString()).left(20));
-}
-
 QString TfmHZ_infoEdit::doctorName(const QVariant &id)
 {
     if (id.isNull())
@@ -597,7 +519,7 @@ QString TfmHZ_infoEdit::doctorName(const QVariant &id)
         return looked.toString();
     // A doctor added after the window opened is not in the lookup yet.
     try {
-        return ctx().db.scalar(QStringLiteral("SELECT Medical_Name FROM Oral_Medical WHERE ID = ?"), {id}).toString();
+        return PatientRecord::doctorName(ctx().db, id);
     } catch (const DbError &) {
         return {};
     }
@@ -624,36 +546,6 @@ bool TfmHZ_infoEdit::pickDoctor()
 }
 
 // --- saving ---------------------------------------------------------------------
-
-bool TfmHZ_infoEdit::checkBeforePost()
-{
-    RecordSet *rs = ADOQueryMaster;
-    const QString name = rs->value(QStringLiteral("hz_Name")).toString();
-    if (name.trimmed().isEmpty()) {
-        ctx().prompter.MsgWarn(kNoName);
-        edtName->setFocus();
-        return false;
-    }
-    // Two patients may share a name only when one was renamed later; a new one must differ.
-    if (rs->state() == RecordSet::State::Insert) {
-        QVariant count;
-        try {
-            count = ctx().db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient WHERE hz_Name = ?"), {name});
-        } catch (const DbError &e) {
-            ctx().prompter.ShowError(e.message());
-            return false;
-        }
-        if (count.toLongLong() > 0) {
-            ctx().prompter.MsgWarn(kDuplicate);
-            edtName->setFocus();
-            return false;
-        }
-    }
-    // Saved straight from the name field, the name was never left: the code is made now.
-    if (rs->value(QStringLiteral("hz_SP")).toString().trimmed().isEmpty())
-        rs->setValue(QStringLiteral("hz_SP"), GetPinyinInitials(name).left(20));
-    return true;
-}
 
 void TfmHZ_infoEdit::afterSave()
 {
@@ -684,32 +576,14 @@ void TfmHZ_infoEdit::updateCommands()
 
 void TfmHZ_infoEdit::buildPickPanel()
 {
-    pnlPick = new FloatingPanel(QStringLiteral(" 选择所需信息/添加修改信息"), tsBase);
-    pnlPick->setObjectName(QStringLiteral("pnlPick"));
-    lstPick = new QListWidget(pnlPick);
-    lstPick->setObjectName(QStringLiteral("lstPick"));
-    lstPick->setAccessibleName(QStringLiteral("可选条目"));
-    lstPick->setMinimumSize(200, 160);
-    edtPickText = lineEdit(pnlPick, QStringLiteral("edtPickText"));
-    edtPickText->setAccessibleName(QStringLiteral("新条目"));
-    btnPickAdd = pushButton(pnlPick, QStringLiteral("增加 &T"), QStringLiteral("btnPickAdd"));
-    btnPickAdd->setToolTip(QStringLiteral("在上方的文本框中录入新条目\n再单击该按钮可实现信息添加!"));
-    btnPickDelete = pushButton(pnlPick, QStringLiteral("删除 &X"), QStringLiteral("btnPickDelete"));
-    btnPickDelete->setToolTip(QStringLiteral("删除指定条目(在左侧框中选中想要删除\n的条目再点击该按钮)!"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnPickAdd);
-    buttons->addWidget(btnPickDelete);
-    pnlPick->body()->addWidget(lstPick, 1);
-    pnlPick->body()->addWidget(edtPickText);
-    pnlPick->body()->addLayout(buttons);
-    pnlPick->resize(240, 300);
-
+    pnlPick = new PickListPanel(tsBase);
+    lstPick = pnlPick->lstPick;
+    edtPickText = pnlPick->edtPickText;
+    btnPickAdd = pnlPick->btnPickAdd;
+    btnPickDelete = pnlPick->btnPickDelete;
     connect(btnPickAdd, &QPushButton::clicked, this, &TfmHZ_infoEdit::pickAddClicked);
     connect(btnPickDelete, &QPushButton::clicked, this, &TfmHZ_infoEdit::pickDeleteClicked);
-    connect(lstPick, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
-        if (item)
-            pickChosen(item->text());
-    });
+    connect(pnlPick, &PickListPanel::chosen, this, &TfmHZ_infoEdit::pickChosen);
 }
 
 void TfmHZ_infoEdit::showPickList(const QString &section)
@@ -718,31 +592,7 @@ void TfmHZ_infoEdit::showPickList(const QString &section)
     if (!field)
         return;
     m_pickSection = section;
-    lstPick->clear();
-    lstPick->addItems(m_pickLists.entries(section));
-    const QList<QListWidgetItem *> same = lstPick->findItems(field->text(), Qt::MatchExactly);
-    lstPick->setCurrentItem(same.isEmpty() ? nullptr : same.first());
-    if (same.isEmpty())
-        lstPick->clearSelection();
-    edtPickText->clear();
-
-    // Below the field; near the bottom of the page it opens upwards instead.
-    const QPoint top = field->mapTo(tsBase, QPoint(0, 0));
-    int x = pnlPick->x();
-    int y;
-    if (top.y() + pnlPick->height() > tsBase->height()) {
-        y = top.y() - pnlPick->height() / 2;
-    } else {
-        x = top.x();
-        y = top.y() + 20;
-    }
-    // Always whole on the page.
-    x = qBound(0, x, qMax(0, tsBase->width() - pnlPick->width()));
-    y = qBound(0, y, qMax(0, tsBase->height() - pnlPick->height()));
-    pnlPick->move(x, y);
-    pnlPick->show();
-    pnlPick->raise();
-    lstPick->setFocus();
+    pnlPick->showFor(field, m_pickLists.entries(section), field->text());
 }
 
 bool TfmHZ_infoEdit::pickAddClicked()
@@ -803,11 +653,7 @@ bool TfmHZ_infoEdit::loadPhoto()
         QStringLiteral("选择患者相片"), QStringLiteral("图片文件 (*.jpg *.jpeg *.png *.bmp *.gif);;所有文件 (*)"));
     if (file.isEmpty())
         return false;
-    // A size left empty or half typed: the usual 200.
-    int width = edtPhotoSize->text().toInt();
-    if (width < 16)
-        width = 200;
-    const QString scaled = MakeThumbnail(file, width, ctx().folder.path());
+    const QString scaled = MakeThumbnail(file, gbPhoto->photoWidth(), ctx().folder.path());
     QFile f(scaled);
     if (scaled.isEmpty() || !f.open(QIODevice::ReadOnly)) {
         ctx().prompter.MsgWarn(kPhotoFailed);
@@ -873,14 +719,8 @@ std::unique_ptr<Report> TfmHZ_infoEdit::patientReport()
         return nullptr;
     auto report = std::make_unique<Report>(ctx(), Report::kPatientRecord);
     try {
-        QSqlQuery patient = ctx().db.query(QStringLiteral("SELECT * FROM Oral_Patient WHERE ID = ?"), {id});
-        ReportDataset master = ReportDataset::fromQuery(patient);
-        master.addField(QStringLiteral("医生"));
-        if (master.rowCount() > 0)
-            master.setValue(0, QStringLiteral("医生"), doctorName(ADOQueryMaster->value(QStringLiteral("hz_Medical"))));
-        report->setDataset(Report::kMaster, master);
-        QSqlQuery company = ctx().db.query(QStringLiteral("SELECT * FROM COMPANY"));
-        report->setDataset(Report::kCompany, ReportDataset::fromQuery(company));
+        report->setDataset(Report::kMaster, PatientRecord::patientForReport(ctx().db, id));
+        report->setDataset(Report::kCompany, PatientRecord::companyForReport(ctx().db));
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
         return nullptr;

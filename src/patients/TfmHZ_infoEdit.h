@@ -3,6 +3,7 @@
 #include "framework/DateBox.h"
 #include "framework/PictureBox.h"
 #include "framework/TfmDataEdit.h"
+#include "patients/PatientEditParts.h"
 #include "patients/PickLists.h"
 #include "patients/RecordNumbers.h"
 
@@ -10,12 +11,12 @@
 #include <QLineEdit>
 #include <memory>
 
-class FloatingPanel;
 class QAction;
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
 class QListWidget;
 class QMenu;
 class QPlainTextEdit;
@@ -49,6 +50,7 @@ public:
     static inline const QString kAlreadyAppended = QStringLiteral("您目前已经是在病历号后加_123的形式了,操作取消");
     static inline const QString kSequenceOnly = QStringLiteral("目前病历号为顺序号不能在其后加_123的形式了,操作取消");
     static inline const QString kRenumbered = QStringLiteral("重设操作成功!");
+    static inline const QString kRenumberCancelled = QStringLiteral("操作已取消,病历号保持原样。");
     static inline const QString kErrorPrefix = QStringLiteral("错误信息:");
     static inline const QString kPickEmpty = QStringLiteral("您没有在文本框里填定值!");
     static inline const QString kPickExists = QStringLiteral("您录入的文本已经存在!");
@@ -107,7 +109,7 @@ public:
     QLineEdit *edtEmail;
     QPlainTextEdit *mmMemo;
 
-    QGroupBox *gbPhoto; // "相片处理"
+    PatientPhotoBox *gbPhoto; // "相片处理"
     PictureBox *imgPhoto;
     QLineEdit *edtPhotoSize;
     QPushButton *btnLoadPhoto;
@@ -128,7 +130,7 @@ public:
     QAction *nArrears;      // "欠费收缴"
 
     // Record-number settings panel "病历号设置".
-    FloatingPanel *pnlBlh;
+    RecordNumberPanel *pnlBlh;
     QCheckBox *cbYear;
     QCheckBox *cbMonth;
     QCheckBox *cbDay;
@@ -140,7 +142,7 @@ public:
     QPushButton *btnRenumber;
 
     // Pick-list panel " 选择所需信息/添加修改信息".
-    FloatingPanel *pnlPick;
+    PickListPanel *pnlPick;
     QListWidget *lstPick;
     QLineEdit *edtPickText;
     QPushButton *btnPickAdd;
@@ -150,7 +152,7 @@ public:
     QToolButton *pickButton(const QString &section) const { return m_pickButtons.value(section); }
     QString pickSection() const { return m_pickSection; }
 
-    const RecordNumbers::Prefix &prefix() const { return m_prefix; }
+    const RecordNumbers::Prefix &prefix() const;
 
     // The commands (buttons call these).
     void showNumberSettings();
@@ -172,7 +174,6 @@ public:
 
 protected:
     void prepare() override;
-    bool checkBeforePost() override;
     void afterSave() override;
     void afterOpen() override;
     QWidget *firstField() const override { return edtName; }
@@ -181,20 +182,28 @@ protected:
 private:
     // Opens a charging window for the patient shown.
     void openCharging(void (*open)(AppContext &, QWidget *, qint64));
-    QWidget *withButton(QWidget *field, QToolButton *button);
-    QToolButton *makePickButton(const QString &section, QLineEdit *field);
+    // The parts, one per page, panel and bar; the charging, notes and revisit
+    // features extend the window here.
+    void buildPages();
+    QWidget *addClosedPage(const QString &name, const QString &caption);
+    QGridLayout *buildFields();
+    void buildPhoto();
+    QHBoxLayout *buildImeRow();
+    void buildCommandBar();
+    void buildChargeMenu();
     void buildNumberPanel();
     void buildPickPanel();
-    void applyPrefix(const RecordNumbers::Prefix &p);
-    void prefixClicked(RecordNumbers::Part part, bool on);
+    void bindFields();
+    void connectCommands();
+
+    QWidget *withButton(QWidget *field, QToolButton *button);
+    QToolButton *makePickButton(const QString &section, QLineEdit *field);
     void newPatientDefaults(RecordSet &rs);
-    void nameLeft();
     void updateCommands();
     void showDoctorName();
     QString doctorName(const QVariant &id);
     bool canPrintHere();
 
-    RecordNumbers::Prefix m_prefix;
     PickLists m_pickLists;
     QHash<QString, QToolButton *> m_pickButtons;
     QHash<QString, QLineEdit *> m_pickFields;

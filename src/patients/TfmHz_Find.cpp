@@ -29,34 +29,14 @@ TfmHz_Find::TfmHz_Find(AppContext &ctx, QWidget *owner) : PatientBrowseBase(ctx,
 {
     setWindowTitle(kTitle);
     resize(1100, 660);
-    const QString day = QStringLiteral("yyyy-MM-dd");
-    setColumns({
-        GridColumn(QStringLiteral("hz_blh"), QStringLiteral("病历号")).countAll(),
-        GridColumn(QStringLiteral("hz_Name"), QStringLiteral("姓名")),
-        GridColumn(QStringLiteral("hz_sp"), QStringLiteral("首拼")).wide(60),
-        GridColumn(QStringLiteral("hz_sex"), QStringLiteral("性别")).wide(44),
-        GridColumn(QStringLiteral("hz_age"), QStringLiteral("年龄")).wide(60),
-        GridColumn(QStringLiteral("hz_birthday"), QStringLiteral("生日")).fmt(day),
-        GridColumn(QStringLiteral("hz_Tel"), QStringLiteral("电话")).wide(110),
-        GridColumn(QStringLiteral("hz_Moblie"), QStringLiteral("手机")).wide(110),
-        GridColumn(QStringLiteral("hz_Medical"), QStringLiteral("医生")).wide(50),
-        GridColumn(QStringLiteral("hz_Address"), QStringLiteral("地址")),
-        GridColumn(QStringLiteral("hz_Return_visit"), QStringLiteral("下次回访时间")).fmt(day),
-        GridColumn(QStringLiteral("hz_Member_Number"), QStringLiteral("会员卡号")),
-        GridColumn(QStringLiteral("hz_Memo"), QStringLiteral("备注")),
-        GridColumn(QStringLiteral("hz_firstDate"), QStringLiteral("初诊时间")).fmt(day),
-        GridColumn(QStringLiteral("hz_Culture"), QStringLiteral("学历")),
-        GridColumn(QStringLiteral("hz_Professional"), QStringLiteral("职业")),
-        GridColumn(QStringLiteral("hz_Email"), QStringLiteral("邮件")),
-        GridColumn(QStringLiteral("hz_type"), QStringLiteral("患者分类")),
-        GridColumn(QStringLiteral("hz_ID"), QStringLiteral("身份证")),
-        GridColumn(QStringLiteral("hz_ZipCode"), QStringLiteral("邮编")),
-        GridColumn(QStringLiteral("hz_Nation"), QStringLiteral("民族")),
-        GridColumn(PatientListRows::kInspection, QStringLiteral("口腔检查")),
-        GridColumn(PatientListRows::kTreatment, QStringLiteral("简要治疗过程")),
-        GridColumn(QStringLiteral("hz_Source"), QStringLiteral("患者来源")),
-        GridColumn(QStringLiteral("hz_Member"), QStringLiteral("会员等级")),
-    });
+    // The search shows the spelling code beside the name.
+    QList<GridColumn> columns = patientColumns(
+        QStringLiteral("hz_blh hz_Name hz_sp hz_sex hz_age hz_birthday hz_Tel hz_Moblie hz_Medical hz_Address "
+                       "hz_Return_visit hz_Member_Number hz_Memo hz_firstDate hz_Culture hz_Professional hz_Email "
+                       "hz_type hz_ID hz_ZipCode hz_Nation %1 %2 hz_Source hz_Member")
+            .arg(PatientListRows::kInspection, PatientListRows::kTreatment).split(u' '));
+    columns.first().countAll();
+    setColumns(columns);
 
     pcFind = new QTabWidget(this);
     pcFind->setObjectName(QStringLiteral("pcFind"));

@@ -66,6 +66,13 @@ private:
     QString m_name;
 };
 
+// A file in the way of a new backup.
+bool writeOlderBackup(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write("an older backup") > 0;
+}
+
 // Files the work may have left beside the database.
 QStringList strayFiles(const TestEnv &env)
 {
@@ -147,10 +154,7 @@ private slots:
     {
         TestEnv env(sqlite());
         const QString file = env.path(QStringLiteral("old.BAK"));
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("an older backup");
-        f.close();
+        QVERIFY(writeOlderBackup(file));
         DataBackup backup(env.db);
         QVERIFY(backup.backup(file).ok);
         QVERIFY(backup.checkBackupFile(file).ok);
@@ -248,6 +252,59 @@ private slots:
         QVERIFY(backup.compact().ok);
         QVERIFY(backup.restore(file).ok);
         QCOMPARE(doctors(env.db), QStringList{QStringLiteral("王医生")});
+    }
+
+    // Cancel where the work can stop: everything stays as it was.
+    void cancelLeavesEverythingAsItWas_data()
+    {
+        QTest::addColumn<QString>("work");
+        QTest::addColumn<int>("stopAfter"); // progress reports before the answer turns to yes
+        QTest::newRow("backup at once") << "backup" << 0;
+        QTest::newRow("backup midway") << "backup" << 2;
+        QTest::newRow("restore while copying") << "restore" << 0;
+        QTest::newRow("restore before the swap") << "restore" << 3;
+        QTest::newRow("compaction") << "compact" << 1;
+    }
+
+    void cancelLeavesEverythingAsItWas()
+    {
+        QFETCH(QString, work);
+        QFETCH(int, stopAfter);
+        TestEnv env(sqlite());
+        DemoClinic::Options demo;
+        demo.patients = 300;
+        demo.today = env.clock.today();
+        DemoClinic::generate(env.db, demo);
+        addDoctor(env.db, QStringLiteral("王医生"));
+        const QString earlier = env.path(QStringLiteral("earlier.BAK"));
+        QVERIFY(DataBackup(env.db).backup(earlier).ok);
+        addDoctor(env.db, QStringLiteral("李医生"));
+        const QStringList before = doctors(env.db);
+        const QString target = env.path(QStringLiteral("target.BAK"));
+        QVERIFY(writeOlderBackup(target));
+
+        DataBackup backup(env.db);
+        backup.setPagesPerStep(4);
+        int reports = 0;
+        backup.setProgress([&](int) { ++reports; });
+        backup.setCancel([&] { return reports >= stopAfter; });
+        DataBackup::Result r;
+        if (work == u"backup")
+            r = backup.backup(target);
+        else if (work == u"restore")
+            r = backup.restore(earlier, env.path(QStringLiteral("keep.BAK")));
+        else
+            r = backup.compact();
+        QVERIFY(!r.ok);
+        QVERIFY2(r.cancelled, qPrintable(r.error));
+        QVERIFY(env.db.isOpen());
+        QCOMPARE(doctors(env.db), before);
+        QCOMPARE(env.db.scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an older backup"));
+        QVERIFY(strayFiles(env).isEmpty());
+        addDoctor(env.db, QStringLiteral("新医生"));
     }
 
     void compactKeepsEveryRow()

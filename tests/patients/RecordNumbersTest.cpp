@@ -22,6 +22,16 @@ class RecordNumbersTest : public QObject {
                               {QStringLiteral("hz_Name"), QStringLiteral("患者%1").arg(++i)}});
     }
 
+    // More rows than one statement writes.
+    static QStringList addManyPatients(TestEnv &env)
+    {
+        QStringList stored;
+        for (int i = 0; i < 450; ++i)
+            stored << QStringLiteral("202403051%1").arg(i, 4, 10, QChar(u'0'));
+        addPatients(env, stored);
+        return stored;
+    }
+
     static QStringList numbers(TestEnv &env)
     {
         QStringList out;
@@ -156,14 +166,23 @@ private slots:
         QCOMPARE(RN::nextSequence(env.db), 5);
     }
 
+    void cancelledRenumberingChangesNothing()
+    {
+        TestEnv env;
+        const QStringList stored = addManyPatients(env);
+        int asked = 0;
+        // Stopped after the first batch was written: the transaction takes it back.
+        const RN::RenumberResult r = RN::renumber(env.db, RN::RenumberMode::Sequence, {}, [&] { return ++asked > 1; });
+        QCOMPARE(r.outcome, RN::Outcome::Cancelled);
+        QCOMPARE(r.rows, 0);
+        QCOMPARE(asked, 2);
+        QCOMPARE(numbers(env), stored);
+    }
+
     void renumberAppendingASequence()
     {
         TestEnv env;
-        QStringList stored;
-        // More rows than one statement writes.
-        for (int i = 0; i < 450; ++i)
-            stored << QStringLiteral("202403051%1").arg(i, 4, 10, QChar(u'0'));
-        addPatients(env, stored);
+        addManyPatients(env);
         const RN::RenumberResult r = RN::renumber(env.db, RN::RenumberMode::AppendSequence);
         QCOMPARE(r.outcome, RN::Outcome::Done);
         const QStringList now = numbers(env);

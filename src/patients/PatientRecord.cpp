@@ -1,0 +1,42 @@
+#include "patients/PatientRecord.h"
+
+#include "data/Database.h"
+
+#include <QSqlQuery>
+
+QVariantMap PatientRecord::newPatientValues(Database &db, const QString &sample, const QDate &today, QString *numberError)
+{
+    QVariantMap values{{QStringLiteral("hz_sex"), QStringLiteral("男")},
+                       {QStringLiteral("hz_firstDate"), today},
+                       {QStringLiteral("hz_Return_visit"), today}};
+    try {
+        values.insert(QStringLiteral("hz_blh"), RecordNumbers::newNumber(sample, RecordNumbers::nextSequence(db)));
+    } catch (const DbError &e) {
+        if (numberError)
+            *numberError = e.message();
+    }
+    return values;
+}
+
+QString PatientRecord::doctorName(Database &db, const QVariant &doctorId)
+{
+    if (doctorId.isNull())
+        return {};
+    return db.scalar(QStringLiteral("SELECT Medical_Name FROM Oral_Medical WHERE ID = ?"), {doctorId}).toString();
+}
+
+ReportDataset PatientRecord::patientForReport(Database &db, qint64 patientId)
+{
+    QSqlQuery patient = db.query(QStringLiteral("SELECT * FROM Oral_Patient WHERE ID = ?"), {patientId});
+    ReportDataset master = ReportDataset::fromQuery(patient);
+    master.addField(QStringLiteral("医生"));
+    if (master.rowCount() > 0)
+        master.setValue(0, QStringLiteral("医生"), doctorName(db, master.value(0, QStringLiteral("hz_Medical"))));
+    return master;
+}
+
+ReportDataset PatientRecord::companyForReport(Database &db)
+{
+    QSqlQuery company = db.query(QStringLiteral("SELECT * FROM COMPANY"));
+    return ReportDataset::fromQuery(company);
+}
