@@ -11,7 +11,10 @@
 #include "patients/TfmHz_info.h"
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
+#include "users/TfmAuthorUser.h"
+#include "users/TfmProgram.h"
 #include "users/TfmUpdatePass.h"
+#include "users/TfmUserMange.h"
 
 namespace Commands {
 
@@ -38,6 +41,9 @@ CommandTable build()
     t.set(QStringLiteral("新患者登记"), TfmHZ_infoEdit::openNew);
     t.set(QStringLiteral("患者信息查询"), TfmHz_Find::openWindow);
     t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);
+    t.set(QStringLiteral("用户管理"), TfmUserMange::openWindow);
+    t.set(QStringLiteral("程序数据"), TfmProgram::openWindow);
+    t.set(QStringLiteral("权限设置"), TfmAuthorUser::openWindow);
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
     return t;

@@ -73,7 +73,7 @@ public:
     bool editClicked();
     bool saveClicked();
     void cancelClicked();
-    bool deleteClicked();
+    virtual bool deleteClicked();
     void reloadClicked();
 
 protected:
