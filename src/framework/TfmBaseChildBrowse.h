@@ -105,7 +105,7 @@ public:
     // The commands; the menu items and buttons call these.
     void addClicked();
     void editClicked();
-    virtual void deleteClicked();
+    void deleteClicked();
     void findClicked();
     void showAllClicked();
     void printViewClicked();

@@ -73,7 +73,7 @@ public:
     bool editClicked();
     bool saveClicked();
     void cancelClicked();
-    virtual bool deleteClicked();
+    bool deleteClicked();
     void reloadClicked();
 
 protected:

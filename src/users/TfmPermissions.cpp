@@ -178,6 +178,7 @@ void TfmPermissions::prepare()
 
 void TfmPermissions::buildUserTree()
 {
+    m_user.reset();
     try {
         fillTree(ctx().db, rtvUserGroup, QStringLiteral("select ID, user_groupName from user_group order by ID"),
                  QStringLiteral("select ID, USERNAME from user_info where GroupID = ? order by ID"));
@@ -188,6 +189,7 @@ void TfmPermissions::buildUserTree()
 
 void TfmPermissions::buildProgramTree()
 {
+    m_program.reset();
     try {
         fillTree(ctx().db, rtvProGroup, QStringLiteral("select ID, prp_groupName from pro_group order by ID"),
                  QStringLiteral("select ID, PROGRAM_NAME from PROGRAM where pro_uid = ? order by ID"));
@@ -199,22 +201,30 @@ void TfmPermissions::buildProgramTree()
 QTreeWidgetItem *TfmPermissions::userNode(const QString &name) const { return findNode(rtvUserGroup, name); }
 QTreeWidgetItem *TfmPermissions::programNode(const QString &name) const { return findNode(rtvProGroup, name); }
 
-std::optional<qint64> TfmPermissions::subjectOf(const QTreeWidgetItem *item) const
+std::optional<TfmPermissions::Node> TfmPermissions::nodeOf(const QTreeWidgetItem *item)
 {
     if (!item)
         return std::nullopt;
-    const qint64 id = item->data(0, kIdRole).toLongLong();
-    return isGroupNode(item) ? UserGroups::pseudoUserId(id) : std::optional<qint64>(id);
+    Node n;
+    n.id = item->data(0, kIdRole).toLongLong();
+    n.group = isGroupNode(item);
+    if (item->parent())
+        n.parent = item->parent()->data(0, kIdRole).toLongLong();
+    return n;
+}
+
+std::optional<qint64> TfmPermissions::subjectOf(const Node &node)
+{
+    return node.group ? UserGroups::pseudoUserId(node.id) : std::optional<qint64>(node.id);
 }
 
 std::optional<qint64> TfmPermissions::selectedSubject()
 {
-    QTreeWidgetItem *item = rtvUserGroup->currentItem();
-    if (!item) {
+    if (!m_user) {
         ctx().prompter.MsgWarn(kChooseUser);
         return std::nullopt;
     }
-    const std::optional<qint64> s = subjectOf(item);
+    const std::optional<qint64> s = subjectOf(*m_user);
     if (!s)
         ctx().prompter.MsgWarn(kNoPseudoId);
     return s;
@@ -230,15 +240,15 @@ void TfmPermissions::openRows(const Permissions::RowsQuery &q)
     }
 }
 
-void TfmPermissions::showRows(qint64 subject, const QTreeWidgetItem *programNode)
+void TfmPermissions::showRows(qint64 subject)
 {
     try {
-        if (!programNode)
+        if (!m_program)
             openRows(Permissions::rowsOf(subject));
-        else if (isGroupNode(programNode))
-            openRows(Permissions::rowsOf(subject, Permissions::programsOfGroup(ctx().db, programNode->data(0, kIdRole).toLongLong())));
+        else if (m_program->group)
+            openRows(Permissions::rowsOf(subject, Permissions::programsOfGroup(ctx().db, m_program->id)));
         else
-            openRows(Permissions::rowsOf(subject, QList<qint64>{programNode->data(0, kIdRole).toLongLong()}));
+            openRows(Permissions::rowsOf(subject, QList<qint64>{m_program->id}));
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
     }
@@ -250,31 +260,32 @@ void TfmPermissions::pressUserNode(QTreeWidgetItem *item)
     if (!item)
         return;
     rtvUserGroup->setCurrentItem(item);
-    const std::optional<qint64> subject = subjectOf(item);
+    m_user = nodeOf(item);
+    const std::optional<qint64> subject = subjectOf(*m_user);
     if (!subject) {
         ctx().prompter.MsgWarn(kNoPseudoId);
         return;
     }
-    showRows(*subject, rtvProGroup->currentItem());
+    showRows(*subject);
 }
 
 void TfmPermissions::pressProgramNode(QTreeWidgetItem *item)
 {
     storePending();
-    QTreeWidgetItem *user = rtvUserGroup->currentItem();
-    if (!user) {
+    if (!m_user) {
         ctx().prompter.MsgWarn(kChooseUser);
         return;
     }
     if (!item)
         return;
     rtvProGroup->setCurrentItem(item);
-    const std::optional<qint64> subject = subjectOf(user);
+    m_program = nodeOf(item);
+    const std::optional<qint64> subject = subjectOf(*m_user);
     if (!subject) {
         ctx().prompter.MsgWarn(kNoPseudoId);
         return;
     }
-    showRows(*subject, item);
+    showRows(*subject);
 }
 
 bool TfmPermissions::eventFilter(QObject *watched, QEvent *event)
@@ -301,10 +312,11 @@ void TfmPermissions::buildPanels()
     QWidget *host = sbRights->widget();
     for (int row = 0; row < ado_Qx->rowCount(); ++row) {
         RowPanel p;
-        p.frame = new QFrame(host);
-        p.frame->setObjectName(QStringLiteral("rightsRow%1").arg(row));
-        p.frame->setFrameShape(QFrame::StyledPanel);
-        auto *h = new QHBoxLayout(p.frame);
+        auto *frame = new QFrame(host);
+        frame->setObjectName(QStringLiteral("rightsRow%1").arg(row));
+        frame->setFrameShape(QFrame::StyledPanel);
+        p.frame = frame;
+        auto *h = new QHBoxLayout(frame);
         h->setContentsMargins(6, 3, 6, 3);
         p.name = new QLabel(ado_Qx->value(row, QStringLiteral("ProgramName")).toString(), p.frame);
         p.name->setMinimumWidth(130);
@@ -419,24 +431,23 @@ void TfmPermissions::grantRightClicked(Permissions::Right right, bool value)
 void TfmPermissions::inheritClicked()
 {
     storePending();
-    QTreeWidgetItem *item = rtvUserGroup->currentItem();
-    if (!item) {
+    if (!m_user) {
         ctx().prompter.MsgWarn(kChooseUser);
         return;
     }
-    if (isGroupNode(item) || !item->parent()) {
+    if (m_user->group || m_user->parent < 0) {
         ctx().prompter.MsgWarn(kGroupNode);
         return;
     }
     if (ctx().prompter.MsgAskOKCancel(kAskInherit) != PromptButton::Ok)
         return;
-    const std::optional<qint64> group = subjectOf(item->parent());
+    const std::optional<qint64> group = UserGroups::pseudoUserId(m_user->parent);
     if (!group) {
         ctx().prompter.MsgWarn(kNoPseudoId);
         return;
     }
     try {
-        Permissions::inherit(ctx().db, item->data(0, kIdRole).toLongLong(), *group);
+        Permissions::inherit(ctx().db, m_user->id, *group);
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
         return;

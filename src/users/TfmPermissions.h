@@ -71,8 +71,15 @@ public:
     void grantRightClicked(Permissions::Right right, bool value);
     void inheritClicked();
 
+    // A node pressed last: a group or a member (its group in parent).
+    struct Node {
+        qint64 id = -1;
+        bool group = false;
+        qint64 parent = -1;
+    };
+    static std::optional<Node> nodeOf(const QTreeWidgetItem *item);
     // The subject of a user-tree node: the user's id, or the group's pseudo id.
-    std::optional<qint64> subjectOf(const QTreeWidgetItem *item) const;
+    static std::optional<qint64> subjectOf(const Node &node);
     QTreeWidgetItem *userNode(const QString &name) const;
     QTreeWidgetItem *programNode(const QString &name) const;
 
@@ -84,12 +91,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void showRows(qint64 subject, const QTreeWidgetItem *programNode);
+    void showRows(qint64 subject);
     void openRows(const Permissions::RowsQuery &q);
     void buildPanels();
     void showRowValues(int row);
     std::optional<qint64> selectedSubject();
 
+    // What the user pressed last in each tree (kept apart from the trees'
+    // own current item, which focus alone may set).
+    std::optional<Node> m_user;
+    std::optional<Node> m_program;
     QVBoxLayout *m_rowsLayout = nullptr;
     QList<RowPanel> m_panels;
 };

@@ -3,6 +3,7 @@
 #include "users/TfmUserMangeEdit.h"
 #include "users/UserAccounts.h"
 
+#include <QAction>
 #include <QPushButton>
 
 TfmUserMange::TfmUserMange(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
@@ -39,6 +40,8 @@ TfmUserMange::TfmUserMange(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse
     btnResetPassword->setEnabled(ctx.login.isAdministrator());
     btnResetPassword->setToolTip(QStringLiteral("把所选用户的密码恢复为初始密码,该用户下次登录时须设置新密码"));
     addMenuButton(QStringLiteral("编辑"));
+    disconnect(nDel, &QAction::triggered, nullptr, nullptr);
+    connect(nDel, &QAction::triggered, this, &TfmUserMange::deleteUser);
 }
 
 void TfmUserMange::openWindow(AppContext &ctx, QWidget *owner)
@@ -46,7 +49,7 @@ void TfmUserMange::openWindow(AppContext &ctx, QWidget *owner)
     TfmBase::openModal<TfmUserMange>(ctx, owner);
 }
 
-void TfmUserMange::deleteClicked()
+void TfmUserMange::deleteUser()
 {
     if (ADOQueryMaster->currentRow() >= 0
         && UserAccounts::isAdministratorName(ADOQueryMaster->value(QStringLiteral("USERNAME")).toString())) {

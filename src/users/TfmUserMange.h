@@ -23,5 +23,6 @@ public:
     // "重置密码": the current user logs in with the initial password again and
     // then chooses his own. Only the administrator may do it.
     void resetPassword();
-    void deleteClicked() override;
+    // "删除": the administrator is refused before the question is asked.
+    void deleteUser();
 };

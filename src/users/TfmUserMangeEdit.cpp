@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRubberBand>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -68,8 +69,8 @@ TfmUserMangeEdit::TfmUserMangeEdit(AppContext &ctx, QWidget *owner) : TfmDataPic
     setPictureField(QStringLiteral("PHOTO"));
 
     btnLoad->setText(QStringLiteral("载入文件"));
-    btnLoad->setFixedWidth(QWIDGETSIZE_MAX);
     btnLoad->setMinimumWidth(70);
+    btnLoad->setMaximumWidth(QWIDGETSIZE_MAX);
     btnCropStart = new QPushButton(QStringLiteral("获取裁剪"), pnlSide);
     btnCropStart->setObjectName(QStringLiteral("btnCropStart"));
     btnCropApply = new QPushButton(QStringLiteral("应用裁剪"), pnlSide);
@@ -81,6 +82,15 @@ TfmUserMangeEdit::TfmUserMangeEdit(AppContext &ctx, QWidget *owner) : TfmDataPic
     connect(btnCropStart, &QPushButton::clicked, this, &TfmUserMangeEdit::startCrop);
     connect(btnCropApply, &QPushButton::clicked, this, &TfmUserMangeEdit::applyCrop);
     DBImageEx1->installEventFilter(this);
+    disconnect(sbDel, &QToolButton::clicked, nullptr, nullptr);
+    connect(sbDel, &QToolButton::clicked, this, &TfmUserMangeEdit::deleteUser);
+    // Whatever way a delete comes, the administrator's row stays.
+    ADOQueryMaster->addBeforeDelete([this](RecordSet &rs) {
+        if (!UserAccounts::isAdministratorName(rs.value(QStringLiteral("USERNAME")).toString()))
+            return true;
+        this->ctx().prompter.MsgWarn(QStringLiteral("管理员不能被删除!"));
+        return false;
+    });
 }
 
 void TfmUserMangeEdit::afterOpen()
@@ -125,7 +135,7 @@ bool TfmUserMangeEdit::checkBeforePost()
     return true;
 }
 
-bool TfmUserMangeEdit::deleteClicked()
+bool TfmUserMangeEdit::deleteUser()
 {
     if (ADOQueryMaster->currentRow() >= 0
         && UserAccounts::isAdministratorName(ADOQueryMaster->value(QStringLiteral("USERNAME")).toString())) {

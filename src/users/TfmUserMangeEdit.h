@@ -34,7 +34,9 @@ public:
     QPushButton *btnCropStart; // "获取裁剪"
     QPushButton *btnCropApply; // "应用裁剪"
 
-    bool deleteClicked() override;
+    // "删除": the administrator is refused before the question is asked; a
+    // deletion is confirmed afterwards.
+    bool deleteUser();
     // "获取裁剪": the next mouse drag on the picture selects the part to keep.
     void startCrop();
     // "应用裁剪": keeps the selected part of the picture.

@@ -83,10 +83,10 @@ private slots:
 
     void pseudoIdsAndTheGroupLimit()
     {
-        QCOMPARE(UserGroups::pseudoUserId(7), std::optional<qint64>(7777777));
-        QCOMPARE(UserGroups::pseudoUserId(1), std::optional<qint64>(1111111));
-        QCOMPARE(UserGroups::pseudoUserId(0), std::nullopt);
-        QCOMPARE(UserGroups::pseudoUserId(10), std::nullopt);
+        QCOMPARE(UserGroups::pseudoUserId(7).value_or(0), 7777777);
+        QCOMPARE(UserGroups::pseudoUserId(1).value_or(0), 1111111);
+        QVERIFY(!UserGroups::pseudoUserId(0));
+        QVERIFY(!UserGroups::pseudoUserId(10)); // numbers are never reused: such a group holds no rights
 
         TestEnv env;
         for (int i = 1; i <= 8; ++i)

@@ -90,7 +90,7 @@ private slots:
         QVERIFY(list);
         QCOMPARE(list->windowTitle(), QStringLiteral("用户管理"));
         QVERIFY(list->ADOQueryMaster->locate(QStringLiteral("ID"), admin));
-        list->deleteClicked();
+        list->nDel->trigger();
         // Said at once, without the deletion question.
         QCOMPARE(env.prompter.texts_(), QStringList{QStringLiteral("管理员不能被删除!")});
         QCOMPARE(env.prompter.log.first().title, QStringLiteral("信息提示"));
@@ -98,7 +98,7 @@ private slots:
 
         env.prompter.clear();
         auto w = editor(env, QStringLiteral("Browse-USER_INFO-%1").arg(admin));
-        QVERIFY(!w->deleteClicked());
+        QVERIFY(!w->deleteUser());
         QCOMPARE(env.prompter.texts_(), QStringList{QStringLiteral("管理员不能被删除!")});
         QCOMPARE(userCount(env, QStringLiteral("管理员")), 1);
 
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(!w->saveClicked());
         w->edtName->clear();
         typeText(w->edtName, QStringLiteral(" 前台 "));
-        w->edtPhone->setText(QStringLiteral("0571-1234"));
+        typeText(w->edtPhone, QStringLiteral("0571-1234"));
         env.prompter.clear();
         QVERIFY(w->saveClicked());
         QCOMPARE(userCount(env, QStringLiteral("前台")), 1); // stored without the blanks
@@ -149,7 +149,7 @@ private slots:
 
         env.prompter.clear();
         env.prompter.buttons << PromptButton::Ok << PromptButton::Ok;
-        QVERIFY(w->deleteClicked());
+        QVERIFY(w->deleteUser());
         QCOMPARE(env.prompter.last(), QStringLiteral("         数据已经成功删除!         "));
         QCOMPARE(userCount(env, QStringLiteral("护士")), 0);
     }
@@ -169,7 +169,7 @@ private slots:
         w->setCropSelection(QRect(10, 20, 50, 40));
         QVERIFY(w->applyCrop());
         QCOMPARE(w->DBImageEx1->image().size(), QSize(50, 40));
-        w->edtName->setText(QStringLiteral("前台"));
+        typeText(w->edtName, QStringLiteral("前台"));
         QVERIFY(w->saveClicked());
         QImage stored;
         QVERIFY(stored.loadFromData(env.db.scalar(QStringLiteral("SELECT PHOTO FROM USER_INFO WHERE USERNAME = ?"),
@@ -191,12 +191,13 @@ private slots:
         QCOMPARE(w->rlDataCaption->text(), QStringLiteral("用户组信息编辑"));
         QVERIFY(!w->saveClicked());
         QCOMPARE(env.prompter.last(), QStringLiteral("用户组名不能为空!"));
-        w->edtName->setText(QStringLiteral("组3"));
+        typeText(w->edtName, QStringLiteral("组3"));
         QVERIFY(!w->saveClicked());
         QCOMPARE(env.prompter.last(), QStringLiteral("用户组名已经存在,请更名或添加其他符号以示区别!"));
         QCOMPARE(w->ADOQueryMaster->state(), RecordSet::State::Insert);
         // With eight, a ninth is accepted.
-        w->edtName->setText(QStringLiteral("前台组"));
+        w->edtName->clear();
+        typeText(w->edtName, QStringLiteral("前台组"));
         QVERIFY(w->saveClicked());
         // With nine, the tenth is refused before a row is made.
         env.prompter.clear();
@@ -213,7 +214,7 @@ private slots:
         env.db.insertRow(QStringLiteral("pro_group"), {{QStringLiteral("prp_groupName"), QStringLiteral("收费")}});
         auto w = open<TfmProGroup>(env);
         QVERIFY(w->addClicked());
-        w->edtName->setText(QStringLiteral("收费"));
+        typeText(w->edtName, QStringLiteral("收费"));
         QVERIFY(!w->saveClicked());
         QCOMPARE(env.prompter.last(), QStringLiteral("程序组名已经存在,请更名或添加其他符号以示区别!"));
         QTRY_COMPARE(w->ADOQueryMaster->state(), RecordSet::State::Browse);
@@ -306,7 +307,7 @@ private slots:
         // 用户管理 → 增加: the editor, modally.
         auto list = open<TfmUserMange>(env);
         whenModal<TfmUserMangeEdit>([](TfmUserMangeEdit *e) {
-            e->edtName->setText(QStringLiteral("小王"));
+            typeText(e->edtName, QStringLiteral("小王"));
             e->saveClicked();
             e->reject();
         });
