@@ -335,6 +335,7 @@ void TfmPermissions::buildPanels()
         h->addWidget(p.selectAll);
         h->addWidget(p.clearAll);
         m_rowsLayout->insertWidget(m_rowsLayout->count() - 1, p.frame);
+        frame->show();
         m_panels << p;
         showRowValues(row);
     }

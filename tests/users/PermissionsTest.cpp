@@ -83,8 +83,8 @@ private slots:
 
     void pseudoIdsAndTheGroupLimit()
     {
-        QCOMPARE(UserGroups::pseudoUserId(7).value_or(0), 7777777);
-        QCOMPARE(UserGroups::pseudoUserId(1).value_or(0), 1111111);
+        QCOMPARE(UserGroups::pseudoUserId(7).value_or(0), 7777777LL);
+        QCOMPARE(UserGroups::pseudoUserId(1).value_or(0), 1111111LL);
         QVERIFY(!UserGroups::pseudoUserId(0));
         QVERIFY(!UserGroups::pseudoUserId(10)); // numbers are never reused: such a group holds no rights
 
