@@ -140,6 +140,9 @@ QMimeData *GroupAssignWindow::dragData(int record) const
 
 bool GroupAssignWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Also called as the application's filter while the window is still being built.
+    if (!cxGrid || !rtvGroup)
+        return TfmBase::eventFilter(watched, event);
     if (watched == cxGrid->view()->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             m_pressAt = static_cast<QMouseEvent *>(event)->position().toPoint();

@@ -21,12 +21,12 @@ public:
     static inline const QString kMimeType = QStringLiteral("application/x-clinic-member-id");
     static inline const QString kSourceType = QStringLiteral("application/x-clinic-drag-source");
 
-    QLabel *lbHint;
-    QTreeWidget *rtvGroup;
-    GridView *cxGrid;
-    RecordSet *qyMembers;
-    QPushButton *btnGroups;
-    QPushButton *btnMembers;
+    QLabel *lbHint = nullptr;
+    QTreeWidget *rtvGroup = nullptr;
+    GridView *cxGrid = nullptr;
+    RecordSet *qyMembers = nullptr;
+    QPushButton *btnGroups = nullptr;
+    QPushButton *btnMembers = nullptr;
 
     // Rebuilds the tree from the store, fully expanded. Throws DbError.
     void buildTree();

@@ -290,7 +290,8 @@ void TfmPermissions::pressProgramNode(QTreeWidgetItem *item)
 
 bool TfmPermissions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
+    // Also called as the application's filter while the window is still being built.
+    if (event->type() == QEvent::MouseButtonPress && rtvUserGroup && rtvProGroup) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         if (watched == rtvUserGroup->viewport()) {
             pressUserNode(rtvUserGroup->itemAt(at));

@@ -31,8 +31,8 @@ public:
     static inline const QString kInherited = QStringLiteral("权限继承操作成功!");
     static inline const QString kNoPseudoId = QStringLiteral("该用户组编号超过9,不能保存组权限!");
 
-    QTreeWidget *rtvUserGroup;
-    QTreeWidget *rtvProGroup;
+    QTreeWidget *rtvUserGroup = nullptr;
+    QTreeWidget *rtvProGroup = nullptr;
     QLabel *lbRefreshUsers;    // "[刷新树]"
     QLabel *lbRefreshPrograms; // "[刷新树]"
     RecordSet *ado_Qx;

@@ -64,6 +64,8 @@ TfmProgramEdit::TfmProgramEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     binder->bind(edtName, QStringLiteral("PROGRAM_NAME"));
 }
 
+QWidget *TfmProgramEdit::firstField() const { return edtFormName; }
+
 bool TfmProgramEdit::checkBeforePost()
 {
     // A program without a name protects nothing and could never be found again.

@@ -37,5 +37,5 @@ public:
 
 protected:
     bool checkBeforePost() override;
-    QWidget *firstField() const override { return edtFormName; }
+    QWidget *firstField() const override;
 };

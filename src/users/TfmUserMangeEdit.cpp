@@ -93,6 +93,8 @@ TfmUserMangeEdit::TfmUserMangeEdit(AppContext &ctx, QWidget *owner) : TfmDataPic
     });
 }
 
+QWidget *TfmUserMangeEdit::firstField() const { return edtName; }
+
 void TfmUserMangeEdit::afterOpen()
 {
     // The name is what makes the administrator: his row keeps it.

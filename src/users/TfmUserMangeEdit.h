@@ -47,7 +47,7 @@ public:
 protected:
     bool checkBeforePost() override;
     void afterOpen() override;
-    QWidget *firstField() const override { return edtName; }
+    QWidget *firstField() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

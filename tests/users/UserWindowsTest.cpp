@@ -17,6 +17,7 @@
 #include "users/UserAccounts.h"
 
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QImage>
