@@ -18,7 +18,10 @@
 #include "app/TfmAbout.h"
 #include "app/OnlineUpdate.h"
 #include "app/TfmMain.h"
+#include "users/TfmAuthorUser.h"
+#include "users/TfmProgram.h"
 #include "users/TfmUpdatePass.h"
+#include "users/TfmUserMange.h"
 
 namespace Commands {
 
@@ -51,6 +54,9 @@ CommandTable build()
     t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);
     t.set(QStringLiteral("登记预约"), TfmYYinfo::openWindow);
     t.set(QStringLiteral("预约统计"), TfmYYTotal::openWindow);
+    t.set(QStringLiteral("用户管理"), TfmUserMange::openWindow);
+    t.set(QStringLiteral("程序数据"), TfmProgram::openWindow);
+    t.set(QStringLiteral("权限设置"), TfmAuthorUser::openWindow);
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
     t.set(QStringLiteral("在线升级"), OnlineUpdate::start);

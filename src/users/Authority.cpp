@@ -39,6 +39,8 @@ ModuleRights CheckModuleAuthority(AppContext &ctx, const QString &programName)
 
 bool NamedCheck(AppContext &ctx, const QString &programName)
 {
+    if (ctx.login.isAdministrator())
+        return true;
     try {
         if (Rights::grants(rightsFor(ctx, programName), Rights::Run))
             return true;

@@ -23,8 +23,9 @@ inline const QString kNoRunRightMessage = QStringLiteral("您没有运行该模�
 ModuleRights CheckModuleAuthority(AppContext &ctx, const QString &programName);
 
 // The check made before a command opens a function (navigation buttons, a few
-// commands). It does not exempt the administrator. Shows the warning and
-// returns false when Run is denied.
+// commands). The administrator passes it too: he keeps every right whatever
+// rows say, so he can never lock himself out. Shows the warning and returns
+// false when Run is denied.
 bool NamedCheck(AppContext &ctx, const QString &programName);
 
 // The program name a main-menu caption stands for: the caption up to its first "(".

@@ -1,6 +1,7 @@
 #include "users/TfmLogin.h"
 #include "common/AppContext.h"
 #include "common/WindowRoutines.h"
+#include "users/TfmUpdatePass.h"
 #include "users/UserAccounts.h"
 
 #include <QComboBox>
@@ -59,6 +60,14 @@ void TfmLogin::showEvent(QShowEvent *event)
     pass->setFocus();
 }
 
+bool TfmLogin::choosePassword()
+{
+    // Everybody knows the initial password: a new or reset user replaces it at once.
+    m_ctx.prompter.MsgWarn(kChoosePassword);
+    TfmUpdatePass w(m_ctx, this);
+    return w.exec() == QDialog::Accepted;
+}
+
 void TfmLogin::confirm()
 {
     if (pass->text().isEmpty() || Uname->currentIndex() < 0) {
@@ -84,6 +93,14 @@ void TfmLogin::confirm()
     LoginContext &l = m_ctx.login;
     l.CurrentUserID = user->id;
     l.CurrentUserName = user->name;
+    if (user->mustChoosePassword && !choosePassword()) {
+        // Without a password of his own he does not get in.
+        l.CurrentUserID.clear();
+        l.CurrentUserName.clear();
+        pass->clear();
+        pass->setFocus();
+        return;
+    }
     l.LoggedIn = true;
     accept();
 }

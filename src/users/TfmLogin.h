@@ -21,12 +21,17 @@ public:
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;
 
-    // "确定"
+    static inline const QString kChoosePassword = QStringLiteral("您的密码是初始密码,请先设置您自己的新密码!");
+
+    // "确定". A user who logs in with the initial password (new, or reset by
+    // the administrator) must choose his own password before he gets in.
     void confirm();
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    bool choosePassword();
+
     AppContext &m_ctx;
 };

@@ -1,6 +1,7 @@
 #include "users/UserAccounts.h"
 #include "data/Database.h"
 #include "users/PasswordHash.h"
+#include "common/LoginContext.h"
 
 #include <QSqlQuery>
 
@@ -33,7 +34,7 @@ std::optional<User> authenticate(Database &db, const QString &name, const QStrin
     for (const Row &r : rows) {
         const bool ok = r.stored.isEmpty() ? password == initialPassword : PasswordHash::verify(r.stored, password);
         if (ok)
-            return User{r.id, r.name};
+            return User{r.id, r.name, r.stored.isEmpty()};
     }
     return std::nullopt;
 }
@@ -49,6 +50,28 @@ ChangeResult changePassword(Database &db, const QString &userId, const QString &
         return ChangeResult::NoSuchUser;
     const int n = db.exec(QStringLiteral("UPDATE USER_INFO SET SPASSWORD = ? WHERE ID = ?"), {stored, id});
     return n > 0 ? ChangeResult::Changed : ChangeResult::NoSuchUser;
+}
+
+bool isAdministratorName(const QString &name)
+{
+    return name == LoginContext::kAdministrator;
+}
+
+bool nameTaken(Database &db, const QString &name, qint64 excludeId)
+{
+    const QVariant n = db.scalar(QStringLiteral("SELECT count(*) FROM USER_INFO WHERE USERNAME = ? AND ID <> ?"),
+                                 {name.trimmed(), excludeId});
+    return n.toLongLong() > 0;
+}
+
+bool resetPassword(Database &db, qint64 userId)
+{
+    return db.exec(QStringLiteral("UPDATE USER_INFO SET SPASSWORD = NULL WHERE ID = ?"), {userId}) > 0;
+}
+
+bool assignToGroup(Database &db, qint64 userId, qint64 groupId)
+{
+    return db.exec(QStringLiteral("UPDATE USER_INFO SET GroupID = ? WHERE ID = ?"), {groupId, userId}) > 0;
 }
 
 } // namespace UserAccounts

@@ -13,6 +13,8 @@ namespace UserAccounts {
 struct User {
     QString id;   // USER_INFO.ID as decimal text
     QString name; // USER_INFO.USERNAME
+    // Logged in with the initial password (new or reset): must choose his own now.
+    bool mustChoosePassword = false;
 };
 
 // The names offered in the login window, in the order the users were created.
@@ -27,5 +29,21 @@ std::optional<User> authenticate(Database &db, const QString &name, const QStrin
 enum class ChangeResult { Changed, NoSuchUser, HashFailed };
 // Stores the new password of the user with that id. Throws DbError.
 ChangeResult changePassword(Database &db, const QString &userId, const QString &password);
+
+// The administrator's row can be neither deleted nor renamed: the name is what
+// makes him the administrator.
+bool isAdministratorName(const QString &name);
+
+// Whether another user (not excludeId; -1 for a new one) already has that name,
+// ignoring surrounding blanks. Names are how users log in and how the
+// administrator is known, so they stay unique also on rename. Throws DbError.
+bool nameTaken(Database &db, const QString &name, qint64 excludeId = -1);
+
+// Drops the user's password: he logs in with the initial password again and is
+// then asked to choose his own. Returns false when there is no such user. Throws DbError.
+bool resetPassword(Database &db, qint64 userId);
+
+// Puts a user into a group (0: none). Returns false when there is no such user. Throws DbError.
+bool assignToGroup(Database &db, qint64 userId, qint64 groupId);
 
 } // namespace UserAccounts

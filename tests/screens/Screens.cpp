@@ -30,13 +30,25 @@
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
 #include "users/TfmLogin.h"
+#include "users/Permissions.h"
+#include "users/UserGroups.h"
+#include "users/TfmAuthorUser.h"
+#include "users/TfmPermissions.h"
+#include "users/TfmProGroup.h"
+#include "users/TfmProToProGroup.h"
+#include "users/TfmProgram.h"
 #include "users/TfmUpdatePass.h"
+#include "users/TfmUserGroup.h"
+#include "users/TfmUserMange.h"
+#include "users/TfmUserMangeEdit.h"
+#include "users/TfmUserToGroup.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
@@ -51,6 +63,37 @@ namespace {
 QString editFirst(AppContext &c, const QString &table)
 {
     return QStringLiteral("Edit-%1-%2").arg(table, c.db.scalar(QStringLiteral("SELECT min(ID) FROM ") + table).toString());
+}
+
+// Staff, groups and rights for the user windows (once).
+AppContext &withStaff(AppContext &c)
+{
+    if (c.db.scalar(QStringLiteral("SELECT count(*) FROM user_group")).toLongLong() > 0)
+        return c;
+    const qint64 doctors = c.db.insertRow(QStringLiteral("user_group"), {{QStringLiteral("user_groupName"), QStringLiteral("医生组")}});
+    const qint64 desk = c.db.insertRow(QStringLiteral("user_group"), {{QStringLiteral("user_groupName"), QStringLiteral("前台组")}});
+    const char *staff[][4] = {{"李明", "男", "13800001111", "医生"}, {"王芳", "女", "13900002222", "医生"},
+                              {"赵丽", "女", "13700003333", "前台"}, {"陈静", "女", "13600004444", "前台"}};
+    qint64 first = 0;
+    for (const auto &s : staff) {
+        const qint64 id = c.db.insertRow(QStringLiteral("USER_INFO"),
+                                         {{QStringLiteral("USERNAME"), QString::fromUtf8(s[0])}, {QStringLiteral("SEX"), QString::fromUtf8(s[1])},
+                                          {QStringLiteral("PHONE"), QString::fromUtf8(s[2])},
+                                          {QStringLiteral("ADDRESS"), QStringLiteral("杭州市西湖区文三路")},
+                                          {QStringLiteral("GroupID"), QString::fromUtf8(s[3]) == QStringLiteral("医生") ? doctors : desk}});
+        if (!first)
+            first = id;
+    }
+    const qint64 charging = c.db.insertRow(QStringLiteral("pro_group"), {{QStringLiteral("prp_groupName"), QStringLiteral("收费")}});
+    const qint64 patients = c.db.insertRow(QStringLiteral("pro_group"), {{QStringLiteral("prp_groupName"), QStringLiteral("患者")}});
+    c.db.exec(QStringLiteral("UPDATE PROGRAM SET pro_uid = ? WHERE PROGRAM_NAME IN (?, ?, ?, ?)"),
+              {charging, QStringLiteral("收费项目"), QStringLiteral("简明收费"), QStringLiteral("价目表明细收费"), QStringLiteral("收缴欠费")});
+    c.db.exec(QStringLiteral("UPDATE PROGRAM SET pro_uid = ? WHERE PROGRAM_NAME IN (?, ?, ?)"),
+              {patients, QStringLiteral("患者信息"), QStringLiteral("患者信息查询"), QStringLiteral("全部患者信息")});
+    Permissions::grantAll(c.db, *UserGroups::pseudoUserId(doctors), true, 1);
+    Permissions::grantOnce(c.db, first, Permissions::allPrograms(c.db), true, 1);
+    Permissions::grantRight(c.db, first, Permissions::Right::Del, false, 1);
+    return c;
 }
 
 struct Screen {
@@ -122,6 +165,38 @@ const std::vector<Screen> &screens()
              return TfmDataEdit::CreateWithMode<TfmHZ_infoEdit>(c, nullptr, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
          },
          [](QWidget *w) { static_cast<TfmHZ_infoEdit *>(w)->showPickList(QStringLiteral("Zy")); }},
+        {QStringLiteral("users"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmUserMange>(withStaff(c), nullptr); }},
+        {QStringLiteral("user-edit"),
+         [](AppContext &c) -> QWidget * {
+             return TfmDataEdit::CreateWithMode<TfmUserMangeEdit>(withStaff(c), nullptr, editFirst(c, QStringLiteral("USER_INFO")));
+         }},
+        {QStringLiteral("user-groups"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmUserGroup>(withStaff(c), nullptr); }},
+        {QStringLiteral("user-groups-edit"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmUserGroup>(withStaff(c), nullptr); },
+         [](QWidget *w) { static_cast<TfmUserGroup *>(w)->editClicked(); }},
+        {QStringLiteral("user-to-group"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmUserToGroup>(withStaff(c), nullptr); }},
+        {QStringLiteral("programs"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmProgram>(withStaff(c), nullptr); }},
+        {QStringLiteral("program-edit"),
+         [](AppContext &c) -> QWidget * {
+             return TfmDataEdit::CreateWithMode<TfmProgramEdit>(withStaff(c), nullptr, editFirst(c, QStringLiteral("PROGRAM")));
+         }},
+        {QStringLiteral("program-groups"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmProGroup>(withStaff(c), nullptr); }},
+        {QStringLiteral("program-to-group"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmProToProGroup>(withStaff(c), nullptr); }},
+        {QStringLiteral("permissions"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmPermissions>(withStaff(c), nullptr); },
+         [](QWidget *w) {
+             auto *p = static_cast<TfmPermissions *>(w);
+             p->pressUserNode(p->userNode(QStringLiteral("李明")));
+             p->pressProgramNode(p->programNode(QStringLiteral("收费")));
+         }},
+        {QStringLiteral("author-user"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmAuthorUser>(withStaff(c), nullptr); },
+         [](QWidget *w) {
+             auto *a = static_cast<TfmAuthorUser *>(w);
+             a->lbUsers->setCurrentRow(1);
+             a->qyProgram->locate(QStringLiteral("PROGRAM_NAME"), QStringLiteral("医生信息"));
+         }},
         {QStringLiteral("patient-number-settings"),
          [](AppContext &c) -> QWidget * { return TfmDataEdit::CreateWithMode<TfmHZ_infoEdit>(c, nullptr, TfmHZ_infoEdit::kAddMode); },
          [](QWidget *w) { static_cast<TfmHZ_infoEdit *>(w)->showNumberSettings(); }},

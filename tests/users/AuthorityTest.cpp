@@ -15,9 +15,9 @@ private slots:
         QVERIFY(r.CanRun && r.CanAppend && r.CanEdit && r.CanDelete && r.CanPrint);
         QCOMPARE(MainMenuPass(env.context(), {QStringLiteral("收费管理"), QStringLiteral("权限设置")}), (QList<bool>{true, true}));
         QVERIFY(env.prompter.log.isEmpty());
-        // The named check looks the administrator up like anybody else.
-        QVERIFY(!NamedCheck(env.context(), QStringLiteral("预约中心")));
-        QCOMPARE(env.prompter.last(), kNoRunRightMessage);
+        // The named check passes him too, without a row.
+        QVERIFY(NamedCheck(env.context(), QStringLiteral("预约中心")));
+        QVERIFY(env.prompter.log.isEmpty());
     }
 
     void userRightsActOnFlags()

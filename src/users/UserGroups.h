@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class Database;
+
+// User groups and program groups. A group's rights are kept in USERAUTHORITY
+// under a pseudo user id: its number written seven times (group 3: 3333333).
+namespace UserGroups {
+
+// Pseudo ids exist for one-digit group numbers only, hence the limit.
+constexpr int kMaxGroups = 9;
+
+inline const QString kLimitNote = QStringLiteral("  本软件限制,用户组记数不能超过9个!");
+inline const QString kLimitReached = QStringLiteral("软件限定用户分组只能在10个记录以下!");
+
+// The pseudo user id of a group; none for numbers outside 1..9 (a number is
+// never reused, so after deletions a new group may get 10 or more: such a
+// group can hold members but no rights of its own).
+std::optional<qint64> pseudoUserId(qint64 groupId);
+
+// Whether one more user group may be added. Throws DbError.
+bool canAddGroup(Database &db);
+
+// Whether a group of that name exists in user_group or pro_group (table is a
+// code constant, never user text). Throws DbError.
+bool userGroupNameTaken(Database &db, const QString &name);
+bool programGroupNameTaken(Database &db, const QString &name);
+
+// Puts a program into a program group (0: none). False when there is no such program. Throws DbError.
+bool assignProgram(Database &db, qint64 programId, qint64 groupId);
+
+} // namespace UserGroups
