@@ -9,6 +9,8 @@
 #include "patients/TfmHZ_infoEdit.h"
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
+#include "patients/TfmZySy.h"
+#include "patients/TrmJB_typeNew.h"
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
 #include "users/TfmUpdatePass.h"
@@ -38,6 +40,8 @@ CommandTable build()
     t.set(QStringLiteral("新患者登记"), TfmHZ_infoEdit::openNew);
     t.set(QStringLiteral("患者信息查询"), TfmHz_Find::openWindow);
     t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);
+    t.set(QStringLiteral("专业术语管理"), TfmZySy::openWindow);
+    t.set(QStringLiteral("选择性信息维护"), TrmJB_typeNew::openWindow); // navigation and the phrase panels' "添加/修改"
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
     return t;
