@@ -155,7 +155,7 @@ TfmZySy::TfmZySy(AppContext &ctx, QWidget *owner) : TfmBase(ctx, owner), m_dict(
     ADOQueryMaster->addBeforePost([this](RecordSet &rs) {
         const QString refusal = m_dict.checkTerm(rs.value(kTerm).toString(), rs.state() == RecordSet::State::Insert);
         if (!refusal.isEmpty()) {
-            ctx().prompter.MsgWarn(refusal);
+            this->ctx().prompter.MsgWarn(refusal);
             return false;
         }
         return true;

@@ -39,7 +39,7 @@ class TermDictionaryTest : public QObject {
     {
         QStringList parts;
         for (const PhraseSets::Node &n : nodes)
-            parts << (n.children.isEmpty() ? n.name : n.name + u'(' + shape(n.children) + u')');
+            parts << (n.children.isEmpty() ? n.name : QString(n.name + u'(' + shape(n.children) + u')'));
         return parts.join(u' ');
     }
 
