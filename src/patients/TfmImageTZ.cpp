@@ -125,6 +125,10 @@ void TfmImageTZ::showEvent(QShowEvent *event)
         CenterOnScreen(this);
         resize(keep);
         CenterOnScreen(this);
+        // A picture larger than the view starts fitted; a small one at its own size.
+        const QSize view = ImageEnView1->viewport()->size();
+        if (picture().width() > view.width() || picture().height() > view.height())
+            ImageEnView1->fitToWindow();
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractItemDelegate>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -174,6 +175,20 @@ void TfmZySy::prepare()
     fillTree();
     if (tvType->topLevelItemCount() > 0)
         tvType->topLevelItem(0)->setExpanded(true);
+}
+
+bool TfmZySy::previewKey(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = QApplication::focusWidget();
+    if (enter && focus == edtNewNode) {
+        addNodeConfirmed();
+        return true;
+    }
+    // The category name being edited in the tree keeps its keys: Enter confirms, Esc cancels.
+    if (focus && focus->parentWidget() == tvType->viewport())
+        return false;
+    return TfmBase::previewKey(event);
 }
 
 void TfmZySy::fillTree()

@@ -65,6 +65,7 @@ public:
 
 protected:
     void prepare() override;
+    bool previewKey(QKeyEvent *event) override;
 
 private:
     void fillTree();

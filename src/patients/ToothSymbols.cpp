@@ -130,7 +130,8 @@ QImage draw(const QuadrantStrings &s, qreal dpr)
     // The text cells are left transparent: the picture is white anyway and an
     // opaque cell would wipe out part of the cross where the face is tall.
     const QFontMetricsF fm(p.font());
-    const qreal rightRoom = t.lineRight + 1 - t.rightStart;
+    // The last column of the large template stays white.
+    const qreal rightRoom = t.lineRight - t.rightStart;
     for (int q = 0; q < 4; ++q) {
         const QString &text = s[size_t(q)];
         if (text.isEmpty())

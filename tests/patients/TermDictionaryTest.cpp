@@ -5,6 +5,7 @@
 #include "patients/TermDictionary.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 // The rules behind the term dictionary and the phrase sets, on the store.

@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/WindowDriver.h"
 
 #include "common/FloatingPanel.h"
 #include "framework/GridView.h"
@@ -75,12 +76,12 @@ private slots:
         QVERIFY(w->btnSave->isEnabled() && w->btnCancel->isEnabled() && !w->btnAdd->isEnabled());
         QCOMPARE(w->edtTypeId->text(), QString::number(body));
         QCOMPARE(w->edtTypeName->text(), QStringLiteral("牙体"));
-        QTest::keyClicks(w->edtTerm, QStringLiteral("深龋达牙本质"));
+        WindowDriver::typeText(w->edtTerm, QStringLiteral("深龋达牙本质"));
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
         QCOMPARE(env.prompter.last(), QStringLiteral("专业术语已经存在,请重新填写!"));
         QVERIFY(rs->isEditing());
         w->edtTerm->clear();
-        QTest::keyClicks(w->edtTerm, QStringLiteral("牙体'缺损 50%"));
+        WindowDriver::typeText(w->edtTerm, QStringLiteral("牙体'缺损 50%"));
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
         QVERIFY(!rs->isEditing());
         QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM zy_Description WHERE type_id=? AND type_Description=?"),
@@ -91,14 +92,15 @@ private slots:
         QVERIFY(rs->locate(QStringLiteral("type_Description"), QStringLiteral("牙体'缺损 50%")));
         QTest::mouseClick(w->btnEdit, Qt::LeftButton);
         w->edtTerm->clear();
-        QTest::keyClicks(w->edtTerm, QStringLiteral("早建术语"));
+        WindowDriver::typeText(w->edtTerm, QStringLiteral("早建术语"));
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
         QVERIFY(!rs->isEditing());
         QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM zy_Description WHERE type_Description=?"), {QStringLiteral("早建术语")}), 2);
 
         // An empty term is refused.
         QTest::mouseClick(w->btnEdit, Qt::LeftButton);
-        w->edtTerm->clear();
+        w->edtTerm->selectAll();
+        QTest::keyClick(w->edtTerm, Qt::Key_Backspace);
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
         QCOMPARE(env.prompter.last(), QStringLiteral("专业术语不能为空,必须填写!"));
         QTest::mouseClick(w->btnCancel, Qt::LeftButton);
@@ -134,7 +136,7 @@ private slots:
         w->setTarget(w->nodeOf(body));
         w->actAddNode->trigger();
         QVERIFY(!w->pnlNewNode->isHidden());
-        QTest::keyClicks(w->edtNewNode, QStringLiteral("新'类 \"A\" 10%"));
+        WindowDriver::typeText(w->edtNewNode, QStringLiteral("新'类 \"A\" 10%"));
         QTest::mouseClick(w->btnNewNodeOK, Qt::LeftButton);
         QVERIFY(w->pnlNewNode->isHidden());
         const qint64 added = env.db.scalar(QStringLiteral("SELECT ID FROM Oral_Description_Type WHERE Shop_TypeName=?"),
@@ -144,13 +146,16 @@ private slots:
         QCOMPARE(w->nodeOf(added)->parent(), w->nodeOf(body));
 
         // Rename through the tree's editor.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
         w->setTarget(w->nodeOf(added));
         w->actRenameNode->trigger();
-        QWidget *editor = w->tvType->viewport()->focusWidget();
-        auto *line = qobject_cast<QLineEdit *>(editor ? editor : QApplication::focusWidget());
+        auto *line = w->tvType->viewport()->findChild<QLineEdit *>();
         QVERIFY(line);
+        line->setFocus();
         line->setText(QStringLiteral("改名'后"));
-        QTest::keyClick(line, Qt::Key_Return);
+        QTest::keyClick(line, Qt::Key_Return); // the tree commits the edit from its event queue
+        QTRY_COMPARE(w->nodeOf(added)->text(0), QStringLiteral("改名'后"));
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT Shop_TypeName FROM Oral_Description_Type WHERE ID=?"), {added}).toString(),
                  QStringLiteral("改名'后"));
         QVERIFY(!(w->nodeOf(added)->flags() & Qt::ItemIsEditable));
@@ -241,7 +246,7 @@ private slots:
         QVERIFY(!w->pnlEdit->isHidden() && !w->pnlCover->isHidden());
         QCOMPARE(w->edtParentName->text(), QStringLiteral("牙体"));
         QCOMPARE(w->edtParentId->text(), QString::number(top));
-        QTest::keyClicks(w->edtName, QStringLiteral("牙'髓 5%"));
+        WindowDriver::typeText(w->edtName, QStringLiteral("牙'髓 5%"));
         QTest::mouseClick(w->btnPanelSave, Qt::LeftButton);
         QCOMPARE(env.prompter.last(), QStringLiteral("  操作成功!   "));
         QVERIFY(w->pnlEdit->isHidden() && w->pnlCover->isHidden());
@@ -252,7 +257,7 @@ private slots:
         w->actAddTop->trigger();
         QCOMPARE(w->edtParentName->text(), QStringLiteral("顶级"));
         QCOMPARE(w->edtParentId->text(), QStringLiteral("0"));
-        QTest::keyClicks(w->edtName, QStringLiteral("牙周"));
+        WindowDriver::typeText(w->edtName, QStringLiteral("牙周"));
         QTest::mouseClick(w->btnPanelSave, Qt::LeftButton);
         QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM JB_Type WHERE TypeParentID=0")), 2);
 
