@@ -97,6 +97,11 @@ QFont symbolFont()
     return f;
 }
 
+// Baseline below the top of a text cell as a 9-point screen face has it. Faces
+// with tall line metrics (the CJK ones reserve room above the Latin capitals)
+// would otherwise push the lower row off the picture.
+constexpr qreal kBaseline = kTextPixelSize - 1;
+
 // Draws text with its left edge at x, narrowed when it is wider than room.
 void drawFitted(QPainter &p, qreal x, qreal top, const QString &text, qreal width, qreal room)
 {
@@ -104,7 +109,7 @@ void drawFitted(QPainter &p, qreal x, qreal top, const QString &text, qreal widt
     p.translate(x, top);
     if (width > room && width > 0)
         p.scale(room / width, 1.0);
-    p.drawText(QPointF(0, p.fontMetrics().ascent()), text);
+    p.drawText(QPointF(0, kBaseline), text);
     p.restore();
 }
 

@@ -152,6 +152,12 @@ private slots:
             QVERIFY2(right.first >= startRight && right.first <= startRight + 2,
                      qPrintable(QStringLiteral("right text starts at %1").arg(right.first)));
         }
+        // The text keeps clear of the horizontal line and of the bottom edge.
+        for (int x = 0; x < width; ++x)
+            if (x != lineX) {
+                QVERIFY2(qGray(img.pixel(x, lineY - 1)) >= 160, qPrintable(QStringLiteral("ink above the line at %1").arg(x)));
+                QVERIFY2(qGray(img.pixel(x, h - 1)) >= 160, qPrintable(QStringLiteral("ink on the last row at %1").arg(x)));
+            }
         // The lines stay whole under the text.
         for (int y = (width == 57 ? 0 : 1); y < h; ++y)
             QVERIFY(black(img, lineX, y));
