@@ -15,6 +15,8 @@
 #include "patients/TfmHZ_infoEdit.h"
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
+#include "patients/TfmZySy.h"
+#include "patients/TrmJB_typeNew.h"
 #include "app/TfmAbout.h"
 #include "app/OnlineUpdate.h"
 #include "app/TfmMain.h"
@@ -57,6 +59,8 @@ CommandTable build()
     t.set(QStringLiteral("用户管理"), TfmUserMange::openWindow);
     t.set(QStringLiteral("程序数据"), TfmProgram::openWindow);
     t.set(QStringLiteral("权限设置"), TfmAuthorUser::openWindow);
+    t.set(QStringLiteral("专业术语管理"), TfmZySy::openWindow);
+    t.set(QStringLiteral("选择性信息维护"), TrmJB_typeNew::openWindow); // navigation and the phrase panels' "添加/修改"
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
     t.set(QStringLiteral("在线升级"), OnlineUpdate::start);

@@ -24,6 +24,15 @@
 #include "patients/TfmHZ_infoEdit.h"
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
+#include "patients/PictureOps.h"
+#include "patients/TfmBigPic.h"
+#include "patients/TfmImageTZ.h"
+#include "patients/TfmZySy.h"
+#include "patients/TfmpicGen.h"
+#include "patients/TfmpicGenRuYa.h"
+#include "patients/ToothSymbols.h"
+#include "patients/TrmJB_typeNew.h"
+#include "patients/PictureView.h"
 #include "common/AppLook.h"
 #include "common/DateFormats.h"
 #include "app/DemoClinic.h"
@@ -47,6 +56,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
@@ -58,6 +74,52 @@
 #include <vector>
 
 namespace {
+
+// A picture with something to see: sky, gum and a row of teeth.
+QByteArray samplePicture()
+{
+    QImage img(1024, 768, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient g(0, 0, 0, 768);
+    g.setColorAt(0, QColor(0xf4, 0xd6, 0xd0));
+    g.setColorAt(1, QColor(0xb8, 0x55, 0x5a));
+    p.fillRect(img.rect(), g);
+    p.setBrush(QColor(0xfb, 0xf8, 0xef));
+    p.setPen(QPen(QColor(0xc9, 0xbf, 0xa8), 4));
+    for (int i = 0; i < 8; ++i)
+        p.drawRoundedRect(QRect(80 + i * 110, 250, 95, 230), 30, 30);
+    p.end();
+    return PictureOps::toJpeg(img);
+}
+
+// Symbols as the notes get them, at 1x and 2x.
+QWidget *symbolSamples()
+{
+    auto *w = new QWidget;
+    w->setStyleSheet(QStringLiteral("background: white;"));
+    auto *lay = new QHBoxLayout(w);
+    using namespace ToothSymbols;
+    Selection a;
+    a.set(ys, 1); a.set(ys, 2); a.set(zx, 6);
+    Selection b;
+    for (int t : {1, 2, 5, 6, 7}) b.set(zs, t);
+    b.set(yx, 8);
+    Selection c;
+    c.dentition = Dentition::Deciduous;
+    for (int t : {1, 2, 3}) c.set(zs, t);
+    c.set(yx, 5);
+    Selection d;
+    for (int t = 1; t <= 8; ++t) { d.set(zs, t); d.set(yx, t); }
+    for (const Selection &s : {a, b, c, d})
+        for (qreal dpr : {1.0, 2.0}) {
+            auto *l = new QLabel;
+            QImage img = draw(s, dpr);
+            img.setDevicePixelRatio(1.0); // show the device pixels as they are
+            l->setPixmap(QPixmap::fromImage(img));
+            lay->addWidget(l);
+        }
+    return w;
+}
 
 // "Edit-<table>-<first ID>": an editor on the table's first row.
 QString editFirst(AppContext &c, const QString &table)
@@ -242,6 +304,78 @@ const std::vector<Screen> &screens()
              auto *f = static_cast<TfmHz_Find *>(w);
              f->pcFind->setCurrentIndex(1);
              f->btnByDoctor->click();
+         }},
+        {QStringLiteral("tooth-symbols"),
+         [](AppContext &c) -> QWidget * { return new TfmpicGen(c, nullptr); },
+         [](QWidget *w) {
+             for (const char *n : {"ys1", "ys2", "zx6", "zs1", "zs2", "zs5"})
+                 w->findChild<QAbstractButton *>(QString::fromLatin1(n))->setChecked(true);
+         }},
+        {QStringLiteral("tooth-symbols-deciduous"),
+         [](AppContext &c) -> QWidget * { return new TfmpicGenRuYa(c, nullptr); },
+         [](QWidget *w) {
+             for (const char *n : {"zs1", "zs3", "yx2"})
+                 w->findChild<QAbstractButton *>(QString::fromLatin1(n))->setChecked(true);
+         }},
+        {QStringLiteral("tooth-symbol-pictures"), [](AppContext &) { return symbolSamples(); }},
+        {QStringLiteral("picture-adjust"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmImageTZ>(c, nullptr, samplePicture()); },
+         [](QWidget *w) {
+             auto *p = static_cast<TfmImageTZ *>(w);
+             p->ImageEnView1->fitToWindow();
+             p->chkResize->setChecked(true);
+             p->ImageEnView1->setSelection(QRect(300, 200, 320, 300));
+         }},
+        {QStringLiteral("big-picture"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmBigPic>(c, nullptr, samplePicture()); },
+         [](QWidget *w) { static_cast<TfmBigPic *>(w)->ImageEnView1->fitToWindow(); }},
+        {QStringLiteral("terms"),
+         [](AppContext &c) -> QWidget * {
+             const qint64 top = c.db.scalar(QStringLiteral("SELECT min(ID) FROM Oral_Description_Type")).toLongLong();
+             const qint64 sub = c.db.insertRow(QStringLiteral("Oral_Description_Type"),
+                                               {{QStringLiteral("Shop_TypeName"), QStringLiteral("夜间痛")},
+                                                {QStringLiteral("Shop_TypeParentID"), top}});
+             c.db.insertRow(QStringLiteral("zy_Description"), {{QStringLiteral("type_id"), sub},
+                                                              {QStringLiteral("type_Description"), QStringLiteral("夜间自发痛")}});
+             return TfmBase::create<TfmZySy>(c, nullptr);
+         },
+         [](QWidget *w) {
+             auto *t = static_cast<TfmZySy *>(w);
+             t->selectCategory(t->tvType->topLevelItem(0));
+         }},
+        {QStringLiteral("phrase-sets"),
+         [](AppContext &c) -> QWidget * {
+             const qint64 top = c.db.scalar(QStringLiteral("SELECT min(ID) FROM JB_Type")).toLongLong();
+             for (const char *n : {"急性牙髓炎", "慢性牙髓炎"}) {
+                 const qint64 id = c.db.insertRow(QStringLiteral("JB_Type"), {{QStringLiteral("TypeName"), QString::fromUtf8(n)},
+                                                                              {QStringLiteral("TypeParentID"), top}});
+                 c.db.insertRow(QStringLiteral("copy_info"),
+                                {{QStringLiteral("tid"), id},
+                                 {QStringLiteral("患者主述_部位"), QStringLiteral("右上后牙\n左下后牙\n前牙")},
+                                 {QStringLiteral("患者主述_性质"), QStringLiteral("自发痛\n冷热刺激痛\n夜间痛")},
+                                 {QStringLiteral("患者主述_时间"), QStringLiteral("三天\n一周\n一个月")}});
+             }
+             return TfmBase::create<TrmJB_typeNew>(c, nullptr);
+         },
+         [](QWidget *w) {
+             auto *p = static_cast<TrmJB_typeNew *>(w);
+             QTreeWidgetItem *top = p->tvJB->topLevelItem(p->tvJB->topLevelItemCount() - 1);
+             top->setExpanded(true);
+             p->selectCategory(top->child(0));
+         }},
+        {QStringLiteral("phrase-sets-no-data"),
+         [](AppContext &c) -> QWidget * {
+             const qint64 top = c.db.scalar(QStringLiteral("SELECT max(ID) FROM JB_Type WHERE TypeParentID=0")).toLongLong();
+             c.db.insertRow(QStringLiteral("JB_Type"), {{QStringLiteral("TypeName"), QStringLiteral("牙周脓肿")},
+                                                        {QStringLiteral("TypeParentID"), top}});
+             return TfmBase::create<TrmJB_typeNew>(c, nullptr);
+         },
+         [](QWidget *w) {
+             auto *p = static_cast<TrmJB_typeNew *>(w);
+             QTreeWidgetItem *top = p->tvJB->topLevelItem(0);
+             top->setExpanded(true);
+             p->selectCategory(top->child(0));
+             p->openPanel(TrmJB_typeNew::PanelMode::AddChild);
          }},
     };
     return list;
