@@ -14,6 +14,7 @@
 #include <vector>
 
 struct AppContext;
+class QSqlRecord;
 
 // One field of a RecordSet: a column of its statement, a lookup or a computed value.
 struct FieldDef {
@@ -143,6 +144,9 @@ public:
     bool post();            // false when a check refused; throws DbError when the store refused
     void cancel();
     bool deleteCurrent();   // false when refused; throws DbError when the store refused
+    // Whether the current row may be deleted (DeleteGuard): a row others still
+    // name is refused with a message saying where. Throws DbError.
+    bool checkDeletable();
 
     void addBeforeInsert(Check c) { m_beforeInsert.push_back(std::move(c)); }
     void addBeforeEdit(Check c) { m_beforeEdit.push_back(std::move(c)); }
@@ -198,6 +202,10 @@ private:
     bool runChecks(const std::vector<Check> &checks);
     void removeRow(int row);
     QVariantMap postValues(bool insert) const;
+    bool versioned() const;
+    bool resolveConflict(qint64 id);
+    QString typedListing() const;
+    void reloadCurrentRow(const QSqlRecord &stored);
 
     AppContext *m_ctx = nullptr;
     bool m_memory = false;
@@ -229,6 +237,7 @@ private:
     std::vector<QVariant> m_original; // the row before edit()
     QSet<int> m_changed;              // data fields set since edit()/append()
     QVariantMap m_extra;              // audit values for columns the statement does not read
+    QVariant m_editVersion;           // RowVersion of the row when it was read (or edit() began)
 
     std::vector<Check> m_beforeInsert, m_beforeEdit, m_beforePost, m_beforeDelete;
     std::vector<Action> m_onNewRecord, m_afterPost, m_afterDelete;

@@ -254,9 +254,11 @@ bool TfmDataBase::deleteClicked()
 {
     if (ADOQueryMaster->state() != RecordSet::State::Browse || ADOQueryMaster->currentRow() < 0)
         return false;
-    if (ctx().prompter.MsgAskOKCancel(TfmDataEdit::kAskDelete, QStringLiteral("删除提示")) != PromptButton::Ok)
-        return false;
     try {
+        if (!ADOQueryMaster->checkDeletable())
+            return false;
+        if (ctx().prompter.MsgAskOKCancel(TfmDataEdit::kAskDelete, QStringLiteral("删除提示")) != PromptButton::Ok)
+            return false;
         return ADOQueryMaster->deleteCurrent();
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
