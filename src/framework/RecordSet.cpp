@@ -228,6 +228,14 @@ void RecordSet::buildFields(const QStringList &names, const QList<int> &driverTy
     }
     m_dataCount = int(m_fields.size());
     rebuildDerivedFields();
+    // The version read with the row, when the statement reads it once (a join
+    // of two tables has two: it is then read when editing begins).
+    m_versionField = -1;
+    for (int i = 0; i < m_dataCount; ++i)
+        if (key(m_fields[size_t(i)].name) == key(QLatin1StringView(Schema::kRowVersion)))
+            m_versionField = m_versionField == -1 ? i : -2;
+    if (m_versionField < 0)
+        m_versionField = -1;
 }
 
 void RecordSet::rebuildDerivedFields()
@@ -706,8 +714,8 @@ bool RecordSet::edit()
     if (versioned()) {
         // The version the row had when it was read; a statement that does not read
         // it (a list of some columns) has it read now.
-        const int vf = fieldIndex(QLatin1StringView(Schema::kRowVersion));
-        if (vf >= 0 && vf < m_dataCount && !typedCell(m_current, vf).isNull()) {
+        const int vf = m_versionField;
+        if (vf >= 0 && !typedCell(m_current, vf).isNull()) {
             m_editVersion = typedCell(m_current, vf);
         } else {
             try {
@@ -858,8 +866,8 @@ bool RecordSet::post()
                 cell(m_current, f) = qlonglong(id);
                 emit valueChanged(m_current, f);
             }
-            const int vf = fieldIndex(QLatin1StringView(Schema::kRowVersion));
-            if (versioned() && vf >= 0 && vf < m_dataCount && typedCell(m_current, vf).isNull())
+            const int vf = m_versionField;
+            if (versioned() && vf >= 0 && typedCell(m_current, vf).isNull())
                 cell(m_current, vf) = qlonglong(0); // the store's default
         } else {
             const qint64 id = currentId();
@@ -869,8 +877,8 @@ bool RecordSet::post()
                 // The version is compared in the UPDATE itself: no other save can slip in between.
                 if (m_ctx->db.updateRow(m_table, id, values, &m_editVersion) == 0)
                     return resolveConflict(id);
-                const int vf = fieldIndex(QLatin1StringView(Schema::kRowVersion));
-                if (vf >= 0 && vf < m_dataCount) {
+                const int vf = m_versionField;
+                if (vf >= 0) {
                     cell(m_current, vf) = qlonglong(m_editVersion.toLongLong() + 1);
                     emit valueChanged(m_current, vf);
                 }

@@ -41,6 +41,13 @@ struct FieldDef {
 // they were added. New rows and rows entering edit get the audit columns from
 // the login and the clock when the edited table has them.
 //
+// Two workstations on one row: post() writes only while the row still has the
+// RowVersion it had when read (or when edit() began, if the statement does not
+// read it), compared in the UPDATE itself. Otherwise the user is told who
+// changed it and when (or that it was deleted) and chooses to reload the row,
+// with what they typed listed to copy from, or to go back to their typing;
+// post() returns false either way and nothing is written.
+//
 // A RecordSet made by MakeMemTable has no statement and no table: its rows live
 // in memory only and post() just keeps them.
 class RecordSet : public QObject {
@@ -238,6 +245,7 @@ private:
     QSet<int> m_changed;              // data fields set since edit()/append()
     QVariantMap m_extra;              // audit values for columns the statement does not read
     QVariant m_editVersion;           // RowVersion of the row when it was read (or edit() began)
+    int m_versionField = -1;          // the data field holding RowVersion, -1 when not read (once)
 
     std::vector<Check> m_beforeInsert, m_beforeEdit, m_beforePost, m_beforeDelete;
     std::vector<Action> m_onNewRecord, m_afterPost, m_afterDelete;

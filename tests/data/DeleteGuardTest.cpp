@@ -172,7 +172,7 @@ private slots:
 
         QVERIFY(rs->deleteCurrent());
         QCOMPARE(recordsOf(env, p.id), (QList<int>{0, 0, 0, 0, 0}));
-        QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM fuZheng_pic")), 1); // the other patient's
+        QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM fuZheng_pic")), 3); // the other patient's
         QCOMPARE(recordsOf(env, other.id), (QList<int>{1, 2, 2, 3, 1}));
 
         // A revisit alone takes its pictures with it.

@@ -63,5 +63,5 @@ public:
 
 #define CRASH_SAVE(name)                                                                                       \
     static void crashSave_##name(Database &db);                                                                \
-    static const bool crashSaveRegistered_##name = CrashHarness::registerSave(#name, crashSave_##name);        \
+    [[maybe_unused]] static const bool crashSaveRegistered_##name = CrashHarness::registerSave(#name, crashSave_##name);        \
     static void crashSave_##name([[maybe_unused]] Database &db)
