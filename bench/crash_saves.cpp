@@ -4,7 +4,8 @@
 // nothing on both engines). Prints, per case and engine, how many runs were
 // killed mid-way, how many finished first, what state the data was found in and
 // every run whose data was not whole.
-//   bench_crash_saves [runs]          default 1000; CLINIC_TEST_PG also runs PostgreSQL
+//   bench_crash_saves [runs] [sqlite|pg]   default 1000 on SQLite, and on PostgreSQL too when
+//                                          CLINIC_TEST_PG names a server
 #include "support/CrashHarness.h"
 #include "patients/CrashCases.h"
 
@@ -14,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -51,8 +54,11 @@ int main(int argc, char **argv)
         return code;
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
-    std::vector<bool> engines{false};
-    if (!qEnvironmentVariableIsEmpty("CLINIC_TEST_PG"))
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    std::vector<bool> engines;
+    if (only != u"pg")
+        engines.push_back(false);
+    if (only != u"sqlite" && !qEnvironmentVariableIsEmpty("CLINIC_TEST_PG"))
         engines.push_back(true);
     int problems = 0;
     for (bool pg : engines) {

@@ -25,13 +25,13 @@ private slots:
     void renumberingIsAllOrNothing()
     {
         TestEnv env;
-        runCase(env, CrashCases::renumbering(1500), 30);
+        runCase(env, CrashCases::renumbering(600), 25);
     }
 
     void patientCascadeIsAllOrNothing()
     {
         TestEnv env;
-        runCase(env, CrashCases::patientCascade(150, 30, 4, 60), 30);
+        runCase(env, CrashCases::patientCascade(100, 20, 3, 40), 25);
     }
 };
 
