@@ -76,12 +76,16 @@ int main(int argc, char **argv)
                 return 1;
             QElapsedTimer t;
             t.start();
-            const CrashHarness::Report r = CrashHarness::run(db, c, runs);
+            const CrashHarness::Report r = CrashHarness::run(db, c, runs, 0, [&](const CrashHarness::Report &sofar) {
+                std::fprintf(stderr, "  %s so far: %s\n", engine, qPrintable(sofar.summary()));
+            });
             std::printf("%-10s %s\n  %s\n  %.0f s\n", engine, title, qPrintable(r.summary()), double(t.elapsed()) / 1000.0);
             std::fflush(stdout);
             problems += int(r.problems.size());
-            if (pg)
+            if (pg) {
+                db.exec(QStringLiteral("SET client_min_messages = warning"));
                 db.exec(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
+            }
         }
     }
     return problems ? 2 : 0;

@@ -39,7 +39,7 @@ class DeleteGuardTest : public QObject {
     static Patient patientWithRecords(TestEnv &env, const QString &name)
     {
         Patient p;
-        p.id = add(env, "Oral_Patient", {{"hz_Name", name}, {"hz_blh", name + QStringLiteral("-1")}});
+        p.id = add(env, "Oral_Patient", {{"hz_Name", name}, {"hz_blh", QString(name + QStringLiteral("-1"))}});
         for (int i = 0; i < 2; ++i)
             add(env, "Oral_pic", {{"Patient_id", p.id}, {"Oral_pic", QByteArray("jpeg")}, {"Oral_text", QStringLiteral("正面")}});
         for (int i = 0; i < 2; ++i)

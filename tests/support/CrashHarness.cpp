@@ -53,7 +53,8 @@ bool startChild(Child &child, const QString &save, const DatabaseOptions &o, QSt
     }
     QByteArray out;
     while (!out.contains('R')) {
-        if (!child.process.waitForReadyRead(20000)) {
+        // A loaded machine may take long to start a process; it is no finding.
+        if (!child.process.waitForReadyRead(120000)) {
             *error = QStringLiteral("child never got ready: ") + QString::fromLocal8Bit(child.process.readAllStandardError());
             child.process.kill();
             child.process.waitForFinished(5000);
@@ -117,7 +118,8 @@ bool CrashHarness::childMain(int argc, char **argv, int *exitCode)
     return true;
 }
 
-CrashHarness::Report CrashHarness::run(Database &db, const Case &c, int runs, quint32 seed)
+CrashHarness::Report CrashHarness::run(Database &db, const Case &c, int runs, quint32 seed,
+                                       const std::function<void(const Report &)> &progress)
 {
     Report r;
     r.name = c.save;
@@ -151,12 +153,23 @@ CrashHarness::Report CrashHarness::run(Database &db, const Case &c, int runs, qu
     g_untouched = g_applied = 0;
 
     for (int i = 0; i < runs; ++i) {
+        if (progress && i > 0 && i % 100 == 0) {
+            r.untouched = g_untouched;
+            r.applied = g_applied;
+            progress(r);
+        }
         c.setup(db);
         Child child;
         QString error;
         if (!startChild(child, c.save, options, &error)) {
-            r.problems << error;
-            break;
+            // The run did not take place: not counted, and said in the report.
+            ++r.notStarted;
+            if (r.notStarted > 10) {
+                r.problems << error;
+                break;
+            }
+            --i;
+            continue;
         }
         const qint64 delay = qint64(rng.bounded(quint32(windowUs)));
         QThread::usleep(quint64(delay));
@@ -194,7 +207,7 @@ CrashHarness::Report CrashHarness::run(Database &db, const Case &c, int runs, qu
 QString CrashHarness::Report::summary() const
 {
     QString s = QStringLiteral("%1: %2 runs, %3 killed, %4 completed first; data found untouched %5, applied %6; "
-                               "undisturbed save %7 ms; %8 problems")
+                               "undisturbed save %7 ms; %8 problems%9")
                     .arg(name)
                     .arg(runs)
                     .arg(killed)
@@ -202,7 +215,8 @@ QString CrashHarness::Report::summary() const
                     .arg(untouched)
                     .arg(applied)
                     .arg(saveMs, 0, 'f', 1)
-                    .arg(problems.size());
+                    .arg(problems.size())
+                    .arg(notStarted ? QStringLiteral(" (%1 runs did not start and were repeated)").arg(notStarted) : QString());
     for (const QString &p : problems.mid(0, 10))
         s += QStringLiteral("\n  ") + p;
     return s;

@@ -41,14 +41,17 @@ public:
         int completed = 0;   // the save finished before the kill
         int untouched = 0;   // check-side counts a case may keep (see noteState)
         int applied = 0;
+        int notStarted = 0;  // children that never got ready (a loaded machine); repeated
         double saveMs = 0;   // length of an undisturbed save
         QStringList problems; // one line per run whose data was not whole
         QString summary() const;
     };
 
-    // Runs the case `runs` times. seed 0 takes one from the clock. Throws DbError
-    // when the database cannot be reopened for the check.
-    static Report run(Database &db, const Case &c, int runs, quint32 seed = 0);
+    // Runs the case `runs` times. seed 0 takes one from the clock; progress, if
+    // given, sees the report every 100 runs. Throws DbError when the database
+    // cannot be reopened for the check.
+    static Report run(Database &db, const Case &c, int runs, quint32 seed = 0,
+                      const std::function<void(const Report &)> &progress = {});
 
     // A check may say which of the two whole states it found, for the report.
     enum class State { Untouched, Applied };
