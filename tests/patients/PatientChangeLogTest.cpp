@@ -41,10 +41,9 @@ private slots:
         // Nothing is younger than a day yet: nothing goes.
         QCOMPARE(PatientChangeLog::prune(env.db, now.addSecs(60)), 0);
         QCOMPARE(PatientChangeLog::prunedUpTo(env.db), 0);
-        // Two days on the checkpoints are old enough, four days on the log is empty.
+        // That call noted a checkpoint at the newest change: two days on, it is old enough.
         const qint64 newest = newestSeq(env);
-        PatientChangeLog::prune(env.db, now.addDays(2));
-        QVERIFY(PatientChangeLog::prune(env.db, now.addDays(4)) > 0);
+        QVERIFY(PatientChangeLog::prune(env.db, now.addDays(2)) >= 3);
         QCOMPARE(logRows(env), 0);
         QCOMPARE(PatientChangeLog::prunedUpTo(env.db), newest);
         QVERIFY(env.db.scalar(QStringLiteral("SELECT count(*) FROM patient_change_mark")).toInt() <= 2);
