@@ -211,21 +211,30 @@ qint64 Database::insertRow(const QString &table, const QVariantMap &values)
     return id;
 }
 
-int Database::updateRow(const QString &table, qint64 id, const QVariantMap &values)
+int Database::updateRow(const QString &table, qint64 id, const QVariantMap &values, const QVariant *expectedVersion)
 {
     const TableDef *t = Schema::table(table);
     checkColumns(t, table, values);
     if (values.isEmpty())
         return 0;
+    const QString version = QString::fromLatin1(Schema::kRowVersion);
     QStringList sets;
     QVariantList binds;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         sets << t->column(it.key())->name + QStringLiteral("=?");
         binds << it.value();
     }
+    // Every update raises the row's version, so an edit begun before it is caught when saved.
+    const bool versioned = t->hasColumn(version) && !values.contains(version);
+    if (versioned)
+        sets << version + u'=' + version + QStringLiteral("+1");
+    QString where = t->columns.front().name + QStringLiteral("=?");
     binds << id;
-    return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?").arg(t->name, sets.join(u','), t->columns.front().name),
-                binds);
+    if (expectedVersion && versioned) {
+        where += QStringLiteral(" AND ") + version + QStringLiteral("=?");
+        binds << (expectedVersion->isNull() ? QVariant(QMetaType(QMetaType::LongLong)) : *expectedVersion);
+    }
+    return exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(t->name, sets.join(u','), where), binds);
 }
 
 int Database::deleteRow(const QString &table, qint64 id)

@@ -65,8 +65,11 @@ public:
     // Inserts one row into a table of the schema and returns its new ID.
     // Column names are checked against the schema.
     qint64 insertRow(const QString &table, const QVariantMap &values);
-    // Updates the row with that ID; returns the number of rows changed.
-    int updateRow(const QString &table, qint64 id, const QVariantMap &values);
+    // Updates the row with that ID and raises its RowVersion; returns the number
+    // of rows changed. With expectedVersion, only while the row still has that
+    // version (0 rows: changed or deleted meanwhile), checked in the UPDATE itself.
+    int updateRow(const QString &table, qint64 id, const QVariantMap &values,
+                  const QVariant *expectedVersion = nullptr);
     int deleteRow(const QString &table, qint64 id);
 
     bool tableExists(const QString &table);

@@ -38,7 +38,10 @@ struct IndexDef {
 // text come from here or from code constants, never from user input.
 class Schema {
 public:
-    static constexpr int kVersion = 1;
+    // 2: RowVersion in every table, the change log's checkpoints.
+    static constexpr int kVersion = 2;
+    // The row version column every table has (see RecordSet::post).
+    static constexpr const char *kRowVersion = "RowVersion";
 
     static const std::vector<TableDef> &tables();
     static const std::vector<IndexDef> &indexes();
@@ -49,6 +52,7 @@ public:
     static QStringList createStatements(const Dialect &dialect);
     // The patient change log and its triggers (part of createStatements).
     static QStringList changeLogStatements(const Dialect &dialect);
+    static QStringList changeLogMarkStatements(const Dialect &dialect);
     static QString createTableSql(const TableDef &t, const Dialect &dialect);
 
     // Creates a new schema or upgrades an older one, in one transaction;

@@ -1,10 +1,12 @@
 #include "framework/RecordSet.h"
 
 #include "data/Database.h"
+#include "data/DeleteGuard.h"
 #include "common/AppContext.h"
 #include "common/TextRoutines.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -217,11 +219,23 @@ void RecordSet::buildFields(const QStringList &names, const QList<int> &driverTy
         // Keys and the company number mean nothing to the user when a record is listed.
         const QString k = key(f.name);
         f.visible = k != u"id" && k != u"companyid" && f.type != ColumnType::Blob;
+        if (k == key(QLatin1StringView(Schema::kRowVersion))) {
+            f.visible = false;
+            f.tag = 1;
+        }
         applyDeclarations(f);
         m_fields.push_back(f);
     }
     m_dataCount = int(m_fields.size());
     rebuildDerivedFields();
+    // The version read with the row, when the statement reads it once (a join
+    // of two tables has two: it is then read when editing begins).
+    m_versionField = -1;
+    for (int i = 0; i < m_dataCount; ++i)
+        if (key(m_fields[size_t(i)].name) == key(QLatin1StringView(Schema::kRowVersion)))
+            m_versionField = m_versionField == -1 ? i : -2;
+    if (m_versionField < 0)
+        m_versionField = -1;
 }
 
 void RecordSet::rebuildDerivedFields()
@@ -696,9 +710,126 @@ bool RecordSet::edit()
         m_original.push_back(typedCell(m_current, f));
     m_changed.clear();
     m_extra.clear();
+    m_editVersion = QVariant();
+    if (versioned()) {
+        // The version the row had when it was read; a statement that does not read
+        // it (a list of some columns) has it read now.
+        const int vf = m_versionField;
+        if (vf >= 0 && !typedCell(m_current, vf).isNull()) {
+            m_editVersion = typedCell(m_current, vf);
+        } else {
+            try {
+                m_editVersion = m_ctx->db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = ?")
+                                                     .arg(QLatin1StringView(Schema::kRowVersion), m_table),
+                                                 {currentId()});
+            } catch (const DbError &) {
+                // The save will meet the same store and say what is wrong.
+            }
+        }
+    }
     setState(State::Edit);
     fillAuditForEdit();
     return true;
+}
+
+bool RecordSet::versioned() const
+{
+    return !m_memory && m_ctx && m_tableDef && m_tableDef->hasColumn(QLatin1StringView(Schema::kRowVersion));
+}
+
+QString RecordSet::typedListing() const
+{
+    QString text;
+    const QStringList audit = Schema::auditColumns();
+    QList<int> changed(m_changed.cbegin(), m_changed.cend());
+    std::sort(changed.begin(), changed.end());
+    for (int f : changed) {
+        const FieldDef &fd = m_fields[size_t(f)];
+        if (audit.contains(fd.name, Qt::CaseInsensitive))
+            continue;
+        const QVariant v = value(m_current, f);
+        QString shown;
+        switch (fd.type) {
+        case ColumnType::DateTime: shown = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); break;
+        case ColumnType::Blob: shown = QStringLiteral("(已修改)"); break;
+        case ColumnType::Bool: shown = v.toBool() ? QStringLiteral("是") : QStringLiteral("否"); break;
+        default: shown = v.toString(); break;
+        }
+        text += fd.label + QStringLiteral(" [ ") + shown + QStringLiteral(" ]") + QStringLiteral("\n\r");
+    }
+    return text;
+}
+
+void RecordSet::reloadCurrentRow(const QSqlRecord &stored)
+{
+    const int row = m_current;
+    for (int f = 0; f < m_dataCount; ++f) {
+        const int i = stored.indexOf(m_fields[size_t(f)].name);
+        if (i < 0)
+            continue;
+        const QVariant v = convert(stored.value(i), m_fields[size_t(f)].type);
+        cell(row, f) = v;
+        if (size_t(f) < m_original.size())
+            m_original[size_t(f)] = v;
+    }
+    m_editVersion = stored.value(QLatin1StringView(Schema::kRowVersion));
+    m_changed.clear();
+    m_extra.clear();
+    fillAuditForEdit();
+    emit valueChanged(row, -1);
+}
+
+bool RecordSet::resolveConflict(qint64 id)
+{
+    QSqlQuery q = m_ctx->db.query(QStringLiteral("SELECT * FROM %1 WHERE ID = ?").arg(m_table), {id});
+    const bool exists = q.next();
+    const QSqlRecord stored = exists ? q.record() : QSqlRecord();
+    q.finish();
+    const QString typed = typedListing();
+    Prompter &p = m_ctx->prompter;
+    const QString kTitle = QStringLiteral("保存冲突");
+    const QString kTyped = QStringLiteral("您输入的内容如下(没有保存,可按 Ctrl+C 复制):\n\r\n\r");
+    if (!exists) {
+        const QString text = QStringLiteral("该记录已被其他用户删除,您的修改没有保存。\n\n"
+                                            "确定:移去该记录,并列出您输入的内容以便复制\n"
+                                            "取消:返回,您输入的内容仍在屏幕上");
+        if (p.MsgAskOKCancel(text, kTitle) != PromptButton::Ok)
+            return false;
+        const int row = m_current;
+        m_state = State::Browse;
+        m_original.clear();
+        m_changed.clear();
+        m_extra.clear();
+        removeRow(row);
+        m_current = qMin(row, m_rowCount - 1);
+        emit stateChanged(m_state);
+        emit currentRowChanged(m_current);
+        if (!typed.isEmpty())
+            p.MsgWarn(kTyped + typed, kTitle);
+        return false;
+    }
+    QString who, when;
+    const int man = stored.indexOf(QStringLiteral("MODIFYMAN"));
+    const int time = stored.indexOf(QStringLiteral("MODIFYTIME"));
+    if (man >= 0)
+        who = stored.value(man).toString().trimmed();
+    if (time >= 0) {
+        const QVariant t = convert(stored.value(time), ColumnType::DateTime);
+        if (!t.isNull())
+            when = t.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    const QString changed = who.isEmpty() || when.isEmpty()
+        ? QStringLiteral("该记录已被其他用户修改,您的修改没有保存。")
+        : QStringLiteral("该记录已被 %1 于 %2 修改,您的修改没有保存。").arg(who, when);
+    const QString text = changed
+        + QStringLiteral("\n\n确定:重新读取该记录,并列出您输入的内容以便复制\n"
+                         "取消:返回,您输入的内容仍在屏幕上");
+    if (p.MsgAskOKCancel(text, kTitle) != PromptButton::Ok)
+        return false;
+    reloadCurrentRow(stored);
+    if (!typed.isEmpty())
+        p.MsgWarn(kTyped + typed, kTitle);
+    return false;
 }
 
 QVariantMap RecordSet::postValues(bool insert) const
@@ -735,12 +866,25 @@ bool RecordSet::post()
                 cell(m_current, f) = qlonglong(id);
                 emit valueChanged(m_current, f);
             }
+            const int vf = m_versionField;
+            if (versioned() && vf >= 0 && typedCell(m_current, vf).isNull())
+                cell(m_current, vf) = qlonglong(0); // the store's default
         } else {
             const qint64 id = currentId();
             if (id < 0)
                 throw DbError(QStringLiteral("记录没有编号,不能保存"));
-            if (!values.isEmpty())
+            if (!values.isEmpty() && versioned()) {
+                // The version is compared in the UPDATE itself: no other save can slip in between.
+                if (m_ctx->db.updateRow(m_table, id, values, &m_editVersion) == 0)
+                    return resolveConflict(id);
+                const int vf = m_versionField;
+                if (vf >= 0) {
+                    cell(m_current, vf) = qlonglong(m_editVersion.toLongLong() + 1);
+                    emit valueChanged(m_current, vf);
+                }
+            } else if (!values.isEmpty()) {
                 m_ctx->db.updateRow(m_table, id, values);
+            }
         }
     } else if (!m_memory) {
         throw DbError(QStringLiteral("该数据不能直接保存"));
@@ -803,6 +947,8 @@ bool RecordSet::deleteCurrent()
         cancel();
     if (m_state != State::Browse || m_current < 0)
         return false;
+    if (!checkDeletable())
+        return false;
     if (!runChecks(m_beforeDelete))
         return false;
     if (!m_memory) {
@@ -811,7 +957,7 @@ bool RecordSet::deleteCurrent()
         const qint64 id = currentId();
         if (id < 0)
             throw DbError(QStringLiteral("记录没有编号,不能删除"));
-        m_ctx->db.deleteRow(m_table, id);
+        DeleteGuard::deleteRow(m_ctx->db, m_table, id);
     }
     const int row = m_current;
     removeRow(row);
@@ -820,6 +966,17 @@ bool RecordSet::deleteCurrent()
     for (const Action &a : m_afterDelete)
         a(*this);
     return true;
+}
+
+bool RecordSet::checkDeletable()
+{
+    if (m_memory || !m_tableDef || !m_ctx || m_state != State::Browse || m_current < 0 || currentId() < 0)
+        return true;
+    const QString why = DeleteGuard::refusal(m_ctx->db, m_table, currentId());
+    if (why.isEmpty())
+        return true;
+    m_ctx->prompter.MsgWarn(why);
+    return false;
 }
 
 RecordSet *MakeMemTable(const QList<FieldDef> &fields, QObject *parent) { return new RecordSet(fields, parent); }
@@ -855,6 +1012,18 @@ QString RecordListing(const RecordSet &rs, int row)
         if (shown.trimmed().isEmpty())
             continue;
         text += fd.label + QStringLiteral(" [ ") + shown + QStringLiteral(" ]") + QStringLiteral("\n\r");
+    }
+    // What goes with the row (a patient's pictures, revisits, appointments) is said too.
+    if (rs.context() && !rs.table().isEmpty() && !rs.isMemory()) {
+        const QVariant id = rs.value(row, QStringLiteral("ID"));
+        if (!id.isNull()) {
+            try {
+                const QString note = DeleteGuard::dependantsNote(rs.context()->db, rs.table(), id.toLongLong());
+                if (!note.isEmpty())
+                    text += QStringLiteral("\n\r") + note;
+            } catch (const DbError &) {
+            }
+        }
     }
     return text;
 }

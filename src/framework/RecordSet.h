@@ -14,6 +14,7 @@
 #include <vector>
 
 struct AppContext;
+class QSqlRecord;
 
 // One field of a RecordSet: a column of its statement, a lookup or a computed value.
 struct FieldDef {
@@ -39,6 +40,13 @@ struct FieldDef {
 // first refusal stops the action and nothing changes. They run in the order
 // they were added. New rows and rows entering edit get the audit columns from
 // the login and the clock when the edited table has them.
+//
+// Two workstations on one row: post() writes only while the row still has the
+// RowVersion it had when read (or when edit() began, if the statement does not
+// read it), compared in the UPDATE itself. Otherwise the user is told who
+// changed it and when (or that it was deleted) and chooses to reload the row,
+// with what they typed listed to copy from, or to go back to their typing;
+// post() returns false either way and nothing is written.
 //
 // A RecordSet made by MakeMemTable has no statement and no table: its rows live
 // in memory only and post() just keeps them.
@@ -143,6 +151,9 @@ public:
     bool post();            // false when a check refused; throws DbError when the store refused
     void cancel();
     bool deleteCurrent();   // false when refused; throws DbError when the store refused
+    // Whether the current row may be deleted (DeleteGuard): a row others still
+    // name is refused with a message saying where. Throws DbError.
+    bool checkDeletable();
 
     void addBeforeInsert(Check c) { m_beforeInsert.push_back(std::move(c)); }
     void addBeforeEdit(Check c) { m_beforeEdit.push_back(std::move(c)); }
@@ -198,6 +209,10 @@ private:
     bool runChecks(const std::vector<Check> &checks);
     void removeRow(int row);
     QVariantMap postValues(bool insert) const;
+    bool versioned() const;
+    bool resolveConflict(qint64 id);
+    QString typedListing() const;
+    void reloadCurrentRow(const QSqlRecord &stored);
 
     AppContext *m_ctx = nullptr;
     bool m_memory = false;
@@ -229,6 +244,8 @@ private:
     std::vector<QVariant> m_original; // the row before edit()
     QSet<int> m_changed;              // data fields set since edit()/append()
     QVariantMap m_extra;              // audit values for columns the statement does not read
+    QVariant m_editVersion;           // RowVersion of the row when it was read (or edit() began)
+    int m_versionField = -1;          // the data field holding RowVersion, -1 when not read (once)
 
     std::vector<Check> m_beforeInsert, m_beforeEdit, m_beforePost, m_beforeDelete;
     std::vector<Action> m_onNewRecord, m_afterPost, m_afterDelete;

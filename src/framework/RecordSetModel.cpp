@@ -41,7 +41,9 @@ QList<GridColumn> RecordSetModel::effectiveColumns() const
         return m_declared;
     QList<GridColumn> all;
     for (int i = 0; i < m_rs->fieldCount(); ++i)
-        all << GridColumn(m_rs->field(i).name);
+        // The row version is bookkeeping, never shown.
+        if (m_rs->field(i).name.compare(QLatin1StringView(Schema::kRowVersion), Qt::CaseInsensitive) != 0)
+            all << GridColumn(m_rs->field(i).name);
     return all;
 }
 

@@ -305,9 +305,13 @@ void TfmBaseChildBrowse::deleteClicked()
     RecordSet *rs = ADOQueryMaster;
     if (rs->currentRow() < 0)
         return;
-    if (ctx().prompter.MsgAskOKCancel(RecordListing(*rs, rs->currentRow()), QStringLiteral("删除提醒")) != PromptButton::Ok)
-        return;
     try {
+        // A row others still name is refused before the question.
+        if (!rs->checkDeletable())
+            return;
+        if (ctx().prompter.MsgAskOKCancel(RecordListing(*rs, rs->currentRow()), QStringLiteral("删除提醒"))
+            != PromptButton::Ok)
+            return;
         rs->deleteCurrent();
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());

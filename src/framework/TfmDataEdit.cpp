@@ -249,9 +249,12 @@ bool TfmDataEdit::deleteRow(TfmBase &w, RecordSet &rs)
 {
     if (rs.state() != RecordSet::State::Browse || rs.currentRow() < 0)
         return false;
-    if (w.ctx().prompter.MsgAskOKCancel(kAskDelete, QStringLiteral("删除提示")) != PromptButton::Ok)
-        return false;
     try {
+        // A row others still refer to is refused before any question.
+        if (!rs.checkDeletable())
+            return false;
+        if (w.ctx().prompter.MsgAskOKCancel(kAskDelete, QStringLiteral("删除提示")) != PromptButton::Ok)
+            return false;
         return rs.deleteCurrent();
     } catch (const DbError &e) {
         w.ctx().prompter.ShowError(e.message());

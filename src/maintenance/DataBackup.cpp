@@ -219,7 +219,8 @@ bool DataBackup::reopen(QString *error)
     if (m_db.isOpen())
         return true;
     QString e;
-    if (m_db.open(m_db.options(), &e))
+    // A backup from an older version of the program is brought up to date at once.
+    if (m_db.open(m_db.options(), &e) && Schema::ensure(m_db, &e))
         return true;
     if (error)
         *error = (error->isEmpty() ? QString() : *error + u'\n') + QStringLiteral("数据库无法重新打开: ") + e;

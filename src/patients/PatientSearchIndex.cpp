@@ -1,5 +1,6 @@
 #include "patients/PatientSearchIndex.h"
 #include "data/Database.h"
+#include "patients/PatientChangeLog.h"
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -180,8 +181,28 @@ void PatientSearchIndex::loadAll()
     m_deleted = 0;
     m_maxId = 0;
     m_idsSorted = true;
+    // Whoever reads everything anyway keeps the log small; a failure (another
+    // workstation writing) leaves that to the next one.
+    try {
+        PatientChangeLog::prune(m_db, QDateTime::currentDateTime());
+    } catch (const DbError &) {
+    }
     // The log position first: a change made while we read is then read again, never missed.
-    m_lastSeq = m_db.scalar(QStringLiteral("SELECT max(seq) FROM patient_change")).toLongLong();
+    const qint64 pruned = PatientChangeLog::prunedUpTo(m_db);
+    const qint64 newest = m_db.scalar(QStringLiteral("SELECT max(seq) FROM patient_change")).toLongLong();
+    m_lastSeq = std::max(newest, pruned);
+    if (m_db.dialect().engine() != Engine::SQLite && newest > pruned) {
+        // Numbers below the newest whose rows are not there yet may belong to
+        // transactions still running: they are followed like any later hole.
+        const qint64 floor = std::max(pruned, newest - 1000);
+        QSet<qint64> present;
+        QSqlQuery seen = m_db.query(QStringLiteral("SELECT seq FROM patient_change WHERE seq > ?"), {floor});
+        while (seen.next())
+            present.insert(seen.value(0).toLongLong());
+        for (qint64 s = floor + 1; s < newest; ++s)
+            if (!present.contains(s))
+                m_gaps.insert(s);
+    }
     QSqlQuery q = m_db.query(QStringLiteral("SELECT ID, hz_Name, hz_SP, hz_Tel, hz_Moblie, hz_blh FROM Oral_Patient ORDER BY ID"));
     QVariant values[kFieldCount];
     while (q.next()) {
@@ -230,6 +251,13 @@ void PatientSearchIndex::ensureLoaded()
 void PatientSearchIndex::refresh()
 {
     if (!m_loaded) {
+        loadAll();
+        return;
+    }
+    // The log was pruned past what this index has read (or past a hole it still
+    // waits for): what was deleted cannot be caught up with, so read everything.
+    const qint64 pruned = PatientChangeLog::prunedUpTo(m_db);
+    if (pruned > m_lastSeq || std::any_of(m_gaps.cbegin(), m_gaps.cend(), [pruned](qint64 g) { return g <= pruned; })) {
         loadAll();
         return;
     }

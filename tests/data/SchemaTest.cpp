@@ -30,6 +30,24 @@ private slots:
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM USER_INFO")).toInt(), 1);
     }
 
+    void upgradeFromTheFirstVersion()
+    {
+        TestEnv env;
+        // A database as the first version left it: no row versions, no change-log checkpoints.
+        for (const TableDef &t : Schema::tables())
+            env.db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN RowVersion").arg(t.name));
+        env.db.exec(QStringLiteral("DROP TABLE patient_change_mark"));
+        env.db.exec(QStringLiteral("UPDATE clinic_schema SET version = 1"));
+        QString error;
+        QVERIFY2(Schema::ensure(env.db, &error), qPrintable(error));
+        QCOMPARE(Schema::storedVersion(env.db), 2);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT RowVersion FROM USER_INFO")).toInt(), 0);
+        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张伟")}});
+        env.db.updateRow(QStringLiteral("Oral_Medical"), id, {{QStringLiteral("Medical_Tel"), QStringLiteral("1")}});
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT RowVersion FROM Oral_Medical WHERE ID = ?"), {id}).toInt(), 1);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM patient_change_mark")).toInt(), 0);
+    }
+
     void installRows()
     {
         TestEnv env;

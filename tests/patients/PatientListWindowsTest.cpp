@@ -128,6 +128,44 @@ private slots:
             QVERIFY2(Commands::standard().has(QString::fromUtf8(c)), c);
     }
 
+    void deletingAPatientKeepsMoneyHistoryAndTakesTheRecords()
+    {
+        TestEnv env;
+        smallClinic(env);
+        const qint64 paid = addPatient(env, QStringLiteral("钱多"));
+        env.db.insertRow(QStringLiteral("Oral_ChargeMain"), {{QStringLiteral("Charge_dh"), QStringLiteral("D1")}, {QStringLiteral("Patient_id"), paid}});
+        env.db.insertRow(QStringLiteral("Oral_Ysk"), {{QStringLiteral("Hz_ID"), paid}, {QStringLiteral("Yfk_je"), 50.0}});
+        const qint64 gone = addPatient(env, QStringLiteral("孙丽"));
+        env.db.insertRow(QStringLiteral("Oral_pic"), {{QStringLiteral("Patient_id"), gone}, {QStringLiteral("Oral_pic"), QByteArray("jpg")}});
+        env.db.insertRow(QStringLiteral("Oral_Reservation"), {{QStringLiteral("Patient_ID"), gone}});
+        auto w = open<TfmHz_info>(env);
+        QVERIFY(w);
+
+        // Money history: refused before any question, nothing changes.
+        QVERIFY(w->ADOQueryMaster->locate(QStringLiteral("ID"), paid));
+        env.prompter.buttons << PromptButton::Ok;
+        w->nDel->trigger();
+        QCOMPARE(env.prompter.texts_(), QStringList{QStringLiteral("该患者已有收费记录 1 条、预付款记录 1 条,不能删除!")});
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient WHERE ID = ?"), {paid}).toInt(), 1);
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 6);
+
+        // Otherwise the listing says what goes with the patient.
+        env.prompter.clear();
+        QVERIFY(w->ADOQueryMaster->locate(QStringLiteral("ID"), gone));
+        env.prompter.buttons << PromptButton::Ok;
+        w->nDel->trigger();
+        QCOMPARE(env.prompter.log.size(), 1);
+        QCOMPARE(env.prompter.log.at(0).title, QStringLiteral("删除提醒"));
+        QVERIFY(env.prompter.last().startsWith(QStringLiteral("确定删除这笔数据吗?\n\r\n\r")));
+        QVERIFY2(env.prompter.last().contains(QStringLiteral("患者姓名 [ 孙丽 ]")) || env.prompter.last().contains(QStringLiteral("姓名 [ 孙丽 ]")),
+                 qPrintable(env.prompter.last()));
+        QVERIFY(env.prompter.last().endsWith(QStringLiteral("\n\r同时删除该患者的图片 1 张、预约记录 1 条。")));
+        for (const char *table : {"Oral_pic", "Oral_Reservation"})
+            QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1StringView(table))).toInt(), 0);
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 5);
+        QVERIFY(!names(w->ADOQueryMaster).contains(QStringLiteral("孙丽")));
+    }
+
     void typingNarrowsTheList()
     {
         TestEnv env;

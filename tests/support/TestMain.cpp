@@ -1,5 +1,7 @@
 #include "support/TestMain.h"
 
+#include "support/CrashHarness.h"
+
 #include "common/AppLook.h"
 #include "common/DateFormats.h"
 
@@ -25,6 +27,9 @@ bool add(const char *name, Factory f)
 
 int run(int argc, char **argv)
 {
+    // Started again by the crash harness: run the one save and leave.
+    if (int code = 0; CrashHarness::childMain(argc, argv, &code))
+        return code;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
