@@ -680,6 +680,7 @@ bool RecordSet::append()
     fillAuditForInsert();
     for (const Action &a : m_onNewRecord)
         a(*this);
+    takeBaseline();
     return true;
 }
 
@@ -698,7 +699,36 @@ bool RecordSet::edit()
     m_extra.clear();
     setState(State::Edit);
     fillAuditForEdit();
+    takeBaseline();
     return true;
+}
+
+void RecordSet::takeBaseline()
+{
+    m_baseline.clear();
+    for (int f = 0; f < m_dataCount; ++f)
+        m_baseline.push_back(typedCell(m_current, f));
+}
+
+bool RecordSet::isModified() const
+{
+    if (!isEditing() || m_current < 0)
+        return false;
+    // An emptied text is no value, as a null is: a box the user left blank, or
+    // typed in and cleared, changed nothing.
+    const auto blank = [](const QVariant &v) {
+        return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+               || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty());
+    };
+    for (int f : m_changed) {
+        const QVariant &now = typedCell(m_current, f);
+        const QVariant before = size_t(f) < m_baseline.size() ? m_baseline[size_t(f)] : QVariant();
+        if (blank(now) && blank(before))
+            continue;
+        if (now != before || now.isNull() != before.isNull())
+            return true;
+    }
+    return false;
 }
 
 QVariantMap RecordSet::postValues(bool insert) const

@@ -32,6 +32,10 @@ public:
     std::function<void()> endProgram;
 
 private:
+    // The file dialogs start in basedata/ beside the database, on a name dated
+    // by the program's clock ("zrdata-2026-12-14.BAK").
+    QString backupFolder() const;
+    QString datedBackupName() const;
     // Runs one piece of work with a progress window over this one.
     template <class Work>
     auto withProgress(const QString &label, DataBackup &backup, Work work);

@@ -49,11 +49,21 @@ private slots:
         env.prompter.buttons << PromptButton::Cancel;
         QTest::mouseClick(w->rbbDataClose, Qt::LeftButton);
         QVERIFY(w->rpDataShow->isVisible());
+        QCOMPARE(env.prompter.last(), QStringLiteral("尚有数据未储存，您确定要离开吗？"));
         env.prompter.buttons << PromptButton::Ok;
         QTest::mouseClick(w->rbbDataClose, Qt::LeftButton);
         QVERIFY(!w->rpDataShow->isVisible());
         QCOMPARE(w->ADOQueryMaster->state(), RecordSet::State::Browse);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT user_groupName FROM user_group")).toString(), QStringLiteral("前台组"));
+
+        // A new row nobody typed in closes without a question.
+        env.prompter.clear();
+        QTest::mouseClick(w->sbAdd, Qt::LeftButton);
+        QVERIFY(w->rpDataShow->isVisible());
+        QTest::mouseClick(w->rbbDataClose, Qt::LeftButton);
+        QVERIFY(!w->rpDataShow->isVisible());
+        QVERIFY(env.prompter.log.isEmpty());
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 1);
 
         // Deleting asks, then lists the row.
         env.prompter.clear();

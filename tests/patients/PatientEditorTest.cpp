@@ -118,6 +118,33 @@ private slots:
         QCOMPARE(plain->edtBlh->text(), QStringLiteral("8"));
     }
 
+    // A new user opened a new patient and closed it at once: no question, as
+    // nothing was typed (the number, sex and dates are the window's own defaults).
+    void closingAnUntouchedPatientAsksNothing()
+    {
+        TestEnv env;
+        const qint64 id = addPatient(env, QStringLiteral("王芳"), QStringLiteral("202435_1"));
+        for (const QString &mode : {TfmHZ_infoEdit::kAddMode, QStringLiteral("Edit-Oral_Patient-%1").arg(id)}) {
+            auto w = editor(env, mode);
+            QVERIFY(w);
+            QVERIFY(w->ADOQueryMaster->isEditing());
+            QVERIFY(w->edtName->hasFocus());
+            QVERIFY2(w->close(), qPrintable(mode));
+            QVERIFY2(env.prompter.log.isEmpty(), qPrintable(env.prompter.last()));
+        }
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient")).toInt(), 1);
+
+        // A name typed is unsaved work.
+        auto w = editor(env, TfmHZ_infoEdit::kAddMode);
+        typeText(w->edtName, QStringLiteral("李"));
+        env.prompter.buttons << PromptButton::Cancel;
+        QVERIFY(!w->close());
+        QCOMPARE(env.prompter.last(), QStringLiteral("尚有数据未储存，您确定要离开吗？"));
+        env.prompter.buttons << PromptButton::Ok;
+        QVERIFY(w->close());
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient")).toInt(), 1);
+    }
+
     void savingChecksTheNameAndFillsTheSpellingCode()
     {
         TestEnv env;

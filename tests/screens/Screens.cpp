@@ -23,6 +23,7 @@
 #include "patients/TfmHz_info.h"
 #include "common/AppLook.h"
 #include "common/DateFormats.h"
+#include "common/Startup.h"
 #include "app/DemoClinic.h"
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
@@ -146,7 +147,7 @@ void settle(int ms)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("rozozirazo"));
+    Startup::nameApplication();
     AppLook::install(app);
     DateFormats::install();
     QTextStream err(stderr);
