@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace WindowDriver;
+
 // The data editing template: a grid and a floating edit panel.
 class DataTemplateTest : public QObject {
     Q_OBJECT
@@ -16,7 +18,7 @@ private slots:
     void addingAndEditingThroughThePanel()
     {
         TestEnv env;
-        auto w = makeWindow<TestGroupTemplate>(env);
+        auto w = openWindow<TestGroupTemplate>(env);
         QVERIFY(w);
         QCOMPARE(w->rlbCaption->text(), QStringLiteral("用户组信息"));
         QVERIFY(!w->rpDataShow->isVisible());
@@ -77,7 +79,7 @@ private slots:
     void storeErrorKeepsThePanel()
     {
         TestEnv env;
-        auto w = makeWindow<TestGroupTemplate>(env);
+        auto w = openWindow<TestGroupTemplate>(env);
         w->addClicked();
         w->ADOQueryMaster->setValue(QStringLiteral("user_groupName"), QString(51, u'组')); // 50 characters at most
         QVERIFY(!w->saveClicked());
@@ -91,7 +93,7 @@ private slots:
         TestEnv env;
         env.db.insertRow(QStringLiteral("user_group"), {{QStringLiteral("user_groupName"), QStringLiteral("医生组")}});
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("用户组信息"), QStringLiteral("True|False|True|True|False|True|True")}});
-        auto w = makeWindow<TestGroupTemplate>(env);
+        auto w = openWindow<TestGroupTemplate>(env);
         QVERIFY(w);
         QStringList enabled;
         for (QAction *a : w->ppMEdit->actions())
@@ -106,7 +108,7 @@ private slots:
         QVERIFY(!w->rpDataShow->isVisible());
 
         env.loginAsAdministrator();
-        auto admin = makeWindow<TestGroupTemplate>(env);
+        auto admin = openWindow<TestGroupTemplate>(env);
         env.prompter.clear();
         env.prompter.files << env.path(QStringLiteral("groups.xlsx"));
         admin->nExport->trigger();

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace WindowDriver;
+
 // The record window base: modes, buttons and keys, rights, audit columns,
 // delete asked twice, and the question before unsaved work is left.
 class EditWindowTest : public QObject {
@@ -26,16 +28,6 @@ class EditWindowTest : public QObject {
         return env.db.insertRow(QStringLiteral("Oral_ChargeItem"), {{QStringLiteral("Charge_Name"), name},
                                                                     {QStringLiteral("Charge_Price"), 100.0},
                                                                     {QStringLiteral("Charge_Unit"), QStringLiteral("次")}});
-    }
-
-    static std::unique_ptr<TestItemEdit> open(TestEnv &env, const QString &mode)
-    {
-        auto *w = TfmDataEdit::CreateWithMode<TestItemEdit>(env.context(), nullptr, mode);
-        if (w) {
-            w->show();
-            w->activateWindow();
-        }
-        return std::unique_ptr<TestItemEdit>(w);
     }
 
     static QString stored(TestEnv &env, qint64 id, const char *column)
@@ -49,7 +41,7 @@ private slots:
     {
         TestEnv env;
         const qint64 id = addItem(env);
-        auto browse = open(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
+        auto browse = openRecord<TestItemEdit>(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
         QVERIFY(browse);
         QCOMPARE(browse->ADOQueryMaster->state(), RecordSet::State::Browse);
         QCOMPARE(browse->name->text(), QStringLiteral("洗牙"));
@@ -59,7 +51,7 @@ private slots:
         QVERIFY(!browse->sbSave->isEnabled() && !browse->sbCancel->isEnabled());
         QCOMPARE(browse->sbSave->text(), QStringLiteral("保存 &S"));
 
-        auto edit = open(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
+        auto edit = openRecord<TestItemEdit>(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
         QCOMPARE(edit->ADOQueryMaster->state(), RecordSet::State::Edit);
         QVERIFY(!edit->name->isReadOnly());
         QVERIFY(!edit->sbAdd->isEnabled() && edit->sbSave->isEnabled() && edit->sbCancel->isEnabled());
@@ -100,7 +92,7 @@ private slots:
     void enterAndControlArrowsMoveTheFocus()
     {
         TestEnv env;
-        auto w = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         w->name->setFocus();
         QTRY_VERIFY(w->name->hasFocus());
         QTest::keyClick(w->name, Qt::Key_Return);
@@ -117,7 +109,7 @@ private slots:
         const qint64 id = addItem(env);
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("收费项目"), QStringLiteral("True|False|False|False|True|True|True")}});
         // Add mode without the Append right: the message and an empty window.
-        auto add = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto add = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         QVERIFY(add);
         QCOMPARE(env.prompter.texts_(), QStringList{TfmDataEdit::kNoAppend});
         QCOMPARE(add->ADOQueryMaster->rowCount(), 0);
@@ -125,7 +117,7 @@ private slots:
         QVERIFY(!add->sbSave->isEnabled());
 
         env.prompter.clear();
-        auto edit = open(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
+        auto edit = openRecord<TestItemEdit>(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
         QCOMPARE(env.prompter.texts_(), QStringList{TfmDataEdit::kNoEdit});
         QCOMPARE(edit->ADOQueryMaster->state(), RecordSet::State::Browse);
         QVERIFY(!edit->editClicked());
@@ -137,7 +129,7 @@ private slots:
 
         env.prompter.clear();
         env.loginAsUser(QStringLiteral("访客"), {{QStringLiteral("收费项目"), QStringLiteral("FALSE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE")}});
-        QVERIFY(!open(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id)));
+        QVERIFY(!openRecord<TestItemEdit>(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id)));
         QCOMPARE(env.prompter.texts_(), QStringList{kNoRunRightMessage});
     }
 
@@ -145,7 +137,7 @@ private slots:
     {
         TestEnv env;
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("收费项目"), QStringLiteral("True|True|True|True|True|True|True")}});
-        auto w = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         typeText(w->name, QStringLiteral("洗牙"));
         QVERIFY(w->saveClicked());
         const qint64 id = w->ADOQueryMaster->currentId();
@@ -174,7 +166,7 @@ private slots:
     {
         TestEnv env;
         const qint64 id = addItem(env);
-        auto w = open(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
+        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
         env.prompter.buttons << PromptButton::Ok << PromptButton::Cancel;
         QVERIFY(!w->deleteClicked());
         QCOMPARE(env.prompter.log.size(), 2);
@@ -195,7 +187,7 @@ private slots:
     void leavingUnsavedWorkIsAsked()
     {
         TestEnv env;
-        auto w = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         typeText(w->name, QStringLiteral("洗牙"));
         env.prompter.buttons << PromptButton::Cancel;
         QVERIFY(!w->close());
@@ -216,7 +208,7 @@ private slots:
 
         // Nothing pending: no question.
         const qint64 id = addItem(env);
-        auto b = open(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
+        auto b = openRecord<TestItemEdit>(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
         env.prompter.clear();
         QVERIFY(b->close());
         QVERIFY(env.prompter.log.isEmpty());
@@ -239,7 +231,7 @@ private slots:
         QFETCH(QString, typed);
         TestEnv env;
         const qint64 id = addItem(env);
-        auto w = open(env, mode == u"Add" ? QStringLiteral("Add-Oral_ChargeItem-none")
+        auto w = openRecord<TestItemEdit>(env, mode == u"Add" ? QStringLiteral("Add-Oral_ChargeItem-none")
                                           : QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
         QVERIFY(w->ADOQueryMaster->isEditing());
         w->name->setFocus();
@@ -257,7 +249,7 @@ private slots:
     void storeErrorsAreShownAndTheRowKept()
     {
         TestEnv env;
-        auto w = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         w->ADOQueryMaster->setValue(QStringLiteral("Charge_Unit"), QString(11, u'件')); // 10 characters at most
         w->ADOQueryMaster->setValue(QStringLiteral("Charge_Name"), QStringLiteral("洗牙"));
         QVERIFY(!w->saveClicked());
@@ -270,7 +262,7 @@ private slots:
     void bindingLimitsAndEmptiesFields()
     {
         TestEnv env;
-        auto w = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         QCOMPARE(w->name->maxLength(), 50);
         QTest::keyClicks(w->name, QStringLiteral("a"));
         QCOMPARE(w->ADOQueryMaster->value(QStringLiteral("Charge_Name")).toString(), QStringLiteral("a"));

@@ -17,7 +17,7 @@ private slots:
         QVERIFY(env.prompter.log.isEmpty());
         // The named check looks the administrator up like anybody else.
         QVERIFY(!NamedCheck(env.context(), QStringLiteral("预约中心")));
-        QCOMPARE(env.prompter.last(), kNoRunRightMessage);
+        QCOMPARE(env.prompter.last(), QStringLiteral("您没有运行该模块的权限,请联系管理员!"));
     }
 
     void userRightsActOnFlags()
