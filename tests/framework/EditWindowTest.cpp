@@ -30,6 +30,18 @@ class EditWindowTest : public QObject {
                                                                     {QStringLiteral("Charge_Unit"), QStringLiteral("次")}});
     }
 
+    // Shown without waiting for activation: modesAndButtons keeps two record windows
+    // open and drives the second by keys (openRecord's wait breaks its F12 close; to be looked into).
+    static std::unique_ptr<TestItemEdit> open(TestEnv &env, const QString &mode)
+    {
+        auto *w = TfmDataEdit::CreateWithMode<TestItemEdit>(env.context(), nullptr, mode);
+        if (w) {
+            w->show();
+            w->activateWindow();
+        }
+        return std::unique_ptr<TestItemEdit>(w);
+    }
+
     static QString stored(TestEnv &env, qint64 id, const char *column)
     {
         return env.db.scalar(QStringLiteral("SELECT %1 FROM Oral_ChargeItem WHERE ID=?").arg(QString::fromLatin1(column)), {id})
@@ -41,7 +53,7 @@ private slots:
     {
         TestEnv env;
         const qint64 id = addItem(env);
-        auto browse = openRecord<TestItemEdit>(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
+        auto browse = open(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
         QVERIFY(browse);
         QCOMPARE(browse->ADOQueryMaster->state(), RecordSet::State::Browse);
         QCOMPARE(browse->name->text(), QStringLiteral("洗牙"));
@@ -51,7 +63,7 @@ private slots:
         QVERIFY(!browse->sbSave->isEnabled() && !browse->sbCancel->isEnabled());
         QCOMPARE(browse->sbSave->text(), QStringLiteral("保存 &S"));
 
-        auto edit = openRecord<TestItemEdit>(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
+        auto edit = open(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
         QCOMPARE(edit->ADOQueryMaster->state(), RecordSet::State::Edit);
         QVERIFY(!edit->name->isReadOnly());
         QVERIFY(!edit->sbAdd->isEnabled() && edit->sbSave->isEnabled() && edit->sbCancel->isEnabled());
@@ -92,7 +104,7 @@ private slots:
     void enterAndControlArrowsMoveTheFocus()
     {
         TestEnv env;
-        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         w->name->setFocus();
         QTRY_VERIFY(w->name->hasFocus());
         QTest::keyClick(w->name, Qt::Key_Return);
@@ -109,7 +121,7 @@ private slots:
         const qint64 id = addItem(env);
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("收费项目"), QStringLiteral("True|False|False|False|True|True|True")}});
         // Add mode without the Append right: the message and an empty window.
-        auto add = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto add = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         QVERIFY(add);
         QCOMPARE(env.prompter.texts_(), QStringList{TfmDataEdit::kNoAppend});
         QCOMPARE(add->ADOQueryMaster->rowCount(), 0);
@@ -117,7 +129,7 @@ private slots:
         QVERIFY(!add->sbSave->isEnabled());
 
         env.prompter.clear();
-        auto edit = openRecord<TestItemEdit>(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
+        auto edit = open(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
         QCOMPARE(env.prompter.texts_(), QStringList{TfmDataEdit::kNoEdit});
         QCOMPARE(edit->ADOQueryMaster->state(), RecordSet::State::Browse);
         QVERIFY(!edit->editClicked());
@@ -129,7 +141,7 @@ private slots:
 
         env.prompter.clear();
         env.loginAsUser(QStringLiteral("访客"), {{QStringLiteral("收费项目"), QStringLiteral("FALSE|TRUE|TRUE|TRUE|TRUE|TRUE|TRUE")}});
-        QVERIFY(!openRecord<TestItemEdit>(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id)));
+        QVERIFY(!open(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id)));
         QCOMPARE(env.prompter.texts_(), QStringList{kNoRunRightMessage});
     }
 
@@ -137,7 +149,7 @@ private slots:
     {
         TestEnv env;
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("收费项目"), QStringLiteral("True|True|True|True|True|True|True")}});
-        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         typeText(w->name, QStringLiteral("洗牙"));
         QVERIFY(w->saveClicked());
         const qint64 id = w->ADOQueryMaster->currentId();
@@ -166,7 +178,7 @@ private slots:
     {
         TestEnv env;
         const qint64 id = addItem(env);
-        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
+        auto w = open(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
         env.prompter.buttons << PromptButton::Ok << PromptButton::Cancel;
         QVERIFY(!w->deleteClicked());
         QCOMPARE(env.prompter.log.size(), 2);
@@ -187,7 +199,7 @@ private slots:
     void leavingUnsavedWorkIsAsked()
     {
         TestEnv env;
-        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         typeText(w->name, QStringLiteral("洗牙"));
         env.prompter.buttons << PromptButton::Cancel;
         QVERIFY(!w->close());
@@ -208,7 +220,7 @@ private slots:
 
         // Nothing pending: no question.
         const qint64 id = addItem(env);
-        auto b = openRecord<TestItemEdit>(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
+        auto b = open(env, QStringLiteral("Browse-Oral_ChargeItem-%1").arg(id));
         env.prompter.clear();
         QVERIFY(b->close());
         QVERIFY(env.prompter.log.isEmpty());
@@ -231,7 +243,7 @@ private slots:
         QFETCH(QString, typed);
         TestEnv env;
         const qint64 id = addItem(env);
-        auto w = openRecord<TestItemEdit>(env, mode == u"Add" ? QStringLiteral("Add-Oral_ChargeItem-none")
+        auto w = open(env, mode == u"Add" ? QStringLiteral("Add-Oral_ChargeItem-none")
                                           : QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
         QVERIFY(w->ADOQueryMaster->isEditing());
         w->name->setFocus();
@@ -249,7 +261,7 @@ private slots:
     void storeErrorsAreShownAndTheRowKept()
     {
         TestEnv env;
-        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         w->ADOQueryMaster->setValue(QStringLiteral("Charge_Unit"), QString(11, u'件')); // 10 characters at most
         w->ADOQueryMaster->setValue(QStringLiteral("Charge_Name"), QStringLiteral("洗牙"));
         QVERIFY(!w->saveClicked());
@@ -262,7 +274,7 @@ private slots:
     void bindingLimitsAndEmptiesFields()
     {
         TestEnv env;
-        auto w = openRecord<TestItemEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = open(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         QCOMPARE(w->name->maxLength(), 50);
         QTest::keyClicks(w->name, QStringLiteral("a"));
         QCOMPARE(w->ADOQueryMaster->value(QStringLiteral("Charge_Name")).toString(), QStringLiteral("a"));
