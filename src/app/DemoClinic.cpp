@@ -2,6 +2,7 @@
 #include "charging/Bills.h"
 #include "common/Clock.h"
 #include "data/Database.h"
+#include "common/DateFormats.h"
 #include "common/TextRoutines.h"
 
 #include <QDateTime>
@@ -198,13 +199,17 @@ Counts generate(Database &db, const Options &o)
     const int n = qBound(0, o.patients, 1000000);
     for (int i = 0; i < n; ++i) {
         const QString name = randomName(s);
-        const int age = 3 + pick(s, 80);
+        const int years = 3 + pick(s, 80);
         // Spread first visits over the last three years, the newest last.
         const QDate first = o.today.addDays(-(qint64(n - i) * 1095 / qMax(n, 1)));
         const QDateTime created(first, QTime(8 + pick(s, 10), pick(s, 60)));
+        const QString sex = pick(s, 2) ? QStringLiteral("女") : QStringLiteral("男");
+        const int month = 1 + pick(s, 12);
+        const QDate birthday(o.today.year() - years, month, 1 + pick(s, 28));
+        // The age on the clinic's date: a birthday later this year is not yet counted.
         patient(QVariantList{QStringLiteral("%1%2%3_%4").arg(first.year()).arg(first.month()).arg(first.day()).arg(i + 1),
-                             name, pick(s, 2) ? QStringLiteral("女") : QStringLiteral("男"), GetPinyinInitials(name),
-                             QStringLiteral("%1岁").arg(age), QDate(o.today.year() - age, 1 + pick(s, 12), 1 + pick(s, 28)),
+                             name, sex, GetPinyinInitials(name),
+                             DateFormats::ageText(birthday, o.today), birthday,
                              pick(s, 4) == 0 ? landline(s) : QString(), phone(s), types.at(pick(s, types.size())),
                              doctors.at(pick(s, doctors.size())),
                              QStringLiteral("本市%1%2号").arg(streets.at(pick(s, streets.size()))).arg(1 + pick(s, 300)),

@@ -32,8 +32,7 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("clinic"));
-    QApplication::setApplicationDisplayName(QStringLiteral("rozozirazo"));
+    Startup::nameApplication();
     // The login decides whether the program goes on; the main window ends it.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new ClinicStyle);

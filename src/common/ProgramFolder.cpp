@@ -16,7 +16,10 @@ ProgramFolder ProgramFolder::resolve(const QStringList &arguments, const QString
         return ProgramFolder(env);
     if (QFileInfo(QDir(executableDir).filePath(QStringLiteral("basedata"))).isDir())
         return ProgramFolder(executableDir);
-    return ProgramFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    // Named here rather than taken from the application's name, which is the
+    // name the desktop shows and must not move the clinic's data when it changes.
+    return ProgramFolder(QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                             .filePath(QStringLiteral("clinic")));
 }
 
 QString ProgramFolder::file(const QString &name) const

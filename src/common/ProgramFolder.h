@@ -11,7 +11,7 @@ public:
     explicit ProgramFolder(const QString &path);
 
     // --home DIR, else CLINIC_HOME, else the executable's folder when it holds
-    // basedata/ (a portable install), else the user's application-data folder.
+    // basedata/ (a portable install), else clinic/ in the user's data folder (~/.local/share/clinic).
     static ProgramFolder resolve(const QStringList &arguments, const QString &executableDir);
 
     const QString &path() const { return m_path; }

@@ -8,8 +8,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 namespace Startup {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(kProgramName);
+    QGuiApplication::setDesktopFileName(kProgramName);
+}
 
 void writeDefaultPickLists(const QString &configFile)
 {

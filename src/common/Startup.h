@@ -9,6 +9,16 @@
 // files, the connection, and a schema that is created or brought up to date.
 namespace Startup {
 
+// The program's name where the desktop shows one (task bar, window class,
+// message boxes of the program itself).
+inline const QString kProgramName = QStringLiteral("rozozirazo");
+
+// Names the application. No display name is set: Qt would append it to every
+// window title (" — rozozirazo"), and a caption shows exactly what it says. The
+// application name and the desktop file name carry the name instead; without a
+// display name of its own, applicationDisplayName() answers the application name.
+void nameApplication();
+
 // Creates the folder, basedata/ and report/, and writes dentra.dll, config.ini
 // and curVer.txt when they are missing. Existing files are never touched.
 void prepareFolder(const ProgramFolder &folder, const QString &shippedReportDir = {});

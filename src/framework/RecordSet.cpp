@@ -694,6 +694,7 @@ bool RecordSet::append()
     fillAuditForInsert();
     for (const Action &a : m_onNewRecord)
         a(*this);
+    takeBaseline();
     return true;
 }
 
@@ -729,6 +730,7 @@ bool RecordSet::edit()
     }
     setState(State::Edit);
     fillAuditForEdit();
+    takeBaseline();
     return true;
 }
 
@@ -776,6 +778,7 @@ void RecordSet::reloadCurrentRow(const QSqlRecord &stored)
     m_changed.clear();
     m_extra.clear();
     fillAuditForEdit();
+    takeBaseline();
     emit valueChanged(row, -1);
 }
 
@@ -829,6 +832,34 @@ bool RecordSet::resolveConflict(qint64 id)
     reloadCurrentRow(stored);
     if (!typed.isEmpty())
         p.MsgWarn(kTyped + typed, kTitle);
+    return false;
+}
+
+void RecordSet::takeBaseline()
+{
+    m_baseline.clear();
+    for (int f = 0; f < m_dataCount; ++f)
+        m_baseline.push_back(typedCell(m_current, f));
+}
+
+bool RecordSet::isModified() const
+{
+    if (!isEditing() || m_current < 0)
+        return false;
+    // An emptied text is no value, as a null is: a box the user left blank, or
+    // typed in and cleared, changed nothing.
+    const auto blank = [](const QVariant &v) {
+        return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+               || (v.typeId() == QMetaType::QByteArray && v.toByteArray().isEmpty());
+    };
+    for (int f : m_changed) {
+        const QVariant &now = typedCell(m_current, f);
+        const QVariant before = size_t(f) < m_baseline.size() ? m_baseline[size_t(f)] : QVariant();
+        if (blank(now) && blank(before))
+            continue;
+        if (now != before || now.isNull() != before.isNull())
+            return true;
+    }
     return false;
 }
 

@@ -143,8 +143,10 @@ public:
     // Sets a field of the current row; only while editing. Converts to the field's type.
     bool setValue(const QString &field, const QVariant &value);
     bool setValue(int field, const QVariant &value);
-    // Whether the current row has changes not yet posted.
-    bool isModified() const { return isEditing() && (m_state == State::Insert || !m_changed.isEmpty()); }
+    // Whether a value of the row being added or edited differs from what it held
+    // when the editing began (after the audit columns and the new-record defaults):
+    // a new row nobody has typed in is not modified, nor is a text typed and erased.
+    bool isModified() const;
 
     bool append();          // false when a check refused or a pending edit could not be posted
     bool edit();            // false when refused or there is no current row
@@ -206,6 +208,7 @@ private:
     void setAuditValue(const QString &column, const QVariant &value);
     void fillAuditForInsert();
     void fillAuditForEdit();
+    void takeBaseline();
     bool runChecks(const std::vector<Check> &checks);
     void removeRow(int row);
     QVariantMap postValues(bool insert) const;
@@ -242,6 +245,7 @@ private:
 
     // Editing the current row.
     std::vector<QVariant> m_original; // the row before edit()
+    std::vector<QVariant> m_baseline; // the row once edit()/append() had filled it
     QSet<int> m_changed;              // data fields set since edit()/append()
     QVariantMap m_extra;              // audit values for columns the statement does not read
     QVariant m_editVersion;           // RowVersion of the row when it was read (or edit() began)

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+#include <algorithm>
 
 TfmBase::TfmBase(AppContext &ctx, QWidget *owner) : QDialog(owner), m_ctx(ctx)
 {
@@ -68,12 +69,11 @@ QList<RecordSet *> TfmBase::editingSets() const
 void TfmBase::reject()
 {
     const QList<RecordSet *> editing = editingSets();
-    if (!editing.isEmpty()) {
-        if (m_ctx.prompter.MsgAskOKCancel(kUnsaved, QStringLiteral("操作提示")) != PromptButton::Ok)
-            return;
-        for (RecordSet *rs : editing)
-            rs->cancel();
-    }
+    const bool changed = std::any_of(editing.cbegin(), editing.cend(), [](RecordSet *rs) { return rs->isModified(); });
+    if (changed && m_ctx.prompter.MsgAskOKCancel(kUnsaved, QStringLiteral("操作提示")) != PromptButton::Ok)
+        return;
+    for (RecordSet *rs : editing)
+        rs->cancel();
     QDialog::reject();
 }
 

@@ -64,8 +64,8 @@ public:
 
     static inline const QString kUnsaved = QStringLiteral("尚有数据未储存，您确定要离开吗？");
 
-    // Closing asks first while any RecordSet of the window is adding or editing;
-    // leaving discards those changes.
+    // Closing asks first when a value of a row being added or edited was changed;
+    // leaving discards the rows being added or edited.
     void reject() override;
 
 protected:

@@ -119,9 +119,22 @@ bool TfmDataBak::tell(const DataBackup::Result &r, const QString &failed)
     return r.ok;
 }
 
+QString TfmDataBak::backupFolder() const
+{
+    const QString folder = ctx().folder.file(QStringLiteral("basedata"));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString TfmDataBak::datedBackupName() const
+{
+    return QStringLiteral("zrdata-%1.BAK").arg(ctx().clock.today().toString(Qt::ISODate));
+}
+
 void TfmDataBak::backupData()
 {
-    QString file = ctx().prompter.SaveFileName(QStringLiteral("备份数据"), QStringLiteral("所有Dll文件(*.BAK)"));
+    QString file = ctx().prompter.SaveFileName(QStringLiteral("备份数据"), QStringLiteral("所有Dll文件(*.BAK)"),
+                                               QDir(backupFolder()).filePath(datedBackupName()));
     if (file.trimmed().isEmpty())
         return;
     file = withBakExtension(file);
@@ -133,7 +146,10 @@ void TfmDataBak::backupData()
 
 void TfmDataBak::restoreData()
 {
-    QString file = ctx().prompter.OpenFileName(QStringLiteral("恢复数据"), QStringLiteral("所有BAK文件(*.BAK)"));
+    // Today's backup is chosen when there is one; else the dialog opens on the folder.
+    const QString today = QDir(backupFolder()).filePath(datedBackupName());
+    QString file = ctx().prompter.OpenFileName(QStringLiteral("恢复数据"), QStringLiteral("所有BAK文件(*.BAK)"),
+                                               QFileInfo::exists(today) ? today : backupFolder());
     if (file.trimmed().isEmpty())
         return;
     if (!QFileInfo::exists(file) && QFileInfo::exists(withBakExtension(file)))

@@ -41,4 +41,8 @@ private:
     DataBackup::Result runWork(const QString &label, bool alone, const std::function<DataBackup::Result(DataBackup &)> &work);
     // The outcome for the user; false when the work did not succeed.
     bool tell(const DataBackup::Result &r, const QString &failed);
+    // The file dialogs start in basedata/ beside the database, on a name dated
+    // by the program's clock ("zrdata-2026-12-14.BAK").
+    QString backupFolder() const;
+    QString datedBackupName() const;
 };

@@ -3,6 +3,7 @@
 
 #include "maintenance/TfmDataBak.h"
 #include "common/FloatingPanel.h"
+#include "common/ProgramFolder.h"
 #include "app/Commands.h"
 #include "app/TfmMain.h"
 #include "app/TfmMiniNew.h"
@@ -115,6 +116,23 @@ TfmMiniNew *openNewsWindow()
 class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
+    void captionsShowWhatTheySay()
+    {
+        // TestMain names the application as main() does.
+        QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("rozozirazo"));
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("rozozirazo"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("rozozirazo"));
+        // No display name of its own, which Qt would append to every window title
+        // on Linux ("virovera - ... — rozozirazo"): it follows the application name.
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        const QString display = QGuiApplication::applicationDisplayName();
+        QCoreApplication::setApplicationName(QStringLiteral("rozozirazo"));
+        QCOMPARE(display, QStringLiteral("probe"));
+        // The program folder does not follow the application's name.
+        qunsetenv("CLINIC_HOME");
+        QVERIFY(ProgramFolder::resolve({}, QStringLiteral("/nonexistent")).path().endsWith(QStringLiteral("/clinic")));
+    }
+
     void loginInsideCreation()
     {
         TestEnv env;

@@ -23,14 +23,6 @@ class ChargeItemWindowsTest : public QObject {
                                                                     {QStringLiteral("Charge_Unit"), QStringLiteral("颗")}});
     }
 
-    static std::unique_ptr<TfmSFxmEdit> editor(TestEnv &env, const QString &mode)
-    {
-        std::unique_ptr<TfmSFxmEdit> w(TfmDataEdit::CreateWithMode<TfmSFxmEdit>(env.context(), nullptr, mode));
-        if (w)
-            showActive(w.get());
-        return w;
-    }
-
     static QStringList hinted(const TfmSFxmEdit &w)
     {
         QStringList out;
@@ -46,9 +38,9 @@ private slots:
         addItem(env, QStringLiteral("根管治疗"), 300);
         addItem(env, QStringLiteral("根管再治疗"), 450);
         addItem(env, QStringLiteral("洁牙 50%"), 80);
-        auto w = editor(env, QStringLiteral("Add-Oral_ChargeItem-none"));
+        auto w = openRecord<TfmSFxmEdit>(env, QStringLiteral("Add-Oral_ChargeItem-none"));
         QVERIFY(!w->pnlHint->isVisible());
-        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lblHint"))->text(), TfmSFxmEdit::kHintTitle);
+        QCOMPARE(w->findChild<QLabel *>(QStringLiteral("lblHint"))->text(), QStringLiteral("  如果你录入的已经存在请停止添加并退出"));
 
         typeText(w->edtName, QStringLiteral("根管"));
         QVERIFY(w->pnlHint->isVisible());
@@ -73,7 +65,7 @@ private slots:
         w->edtPrice->setFocus();
         typeText(w->edtPrice, QStringLiteral("120.5"));
         QVERIFY(w->saveClicked());
-        QCOMPARE(env.prompter.texts_(), QStringList{TfmSFxmEdit::kSaved});
+        QCOMPARE(env.prompter.texts_(), QStringList{QStringLiteral("数据已经成功保存!")});
         QCOMPARE(env.prompter.log.last().title, QStringLiteral("信息提示"));
         QCOMPARE(env.db.scalar(QStringLiteral("select Charge_Price from Oral_ChargeItem where Charge_Name=?"),
                                {QStringLiteral("0%x")}).toDouble(), 120.5);
@@ -89,7 +81,7 @@ private slots:
         TestEnv env;
         const qint64 id = addItem(env, QStringLiteral("根管治疗"), 300);
         addItem(env, QStringLiteral("根管再治疗"), 450);
-        auto w = editor(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
+        auto w = openRecord<TfmSFxmEdit>(env, QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
         w->edtName->setFocus();
         w->edtName->end(false);
         QTest::keyClick(w->edtName, Qt::Key_Backspace);

@@ -85,6 +85,31 @@ private slots:
         QCOMPARE(t.size(), 11);
     }
 
+    void ageOnADay_data()
+    {
+        QTest::addColumn<QDate>("birthday");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("text");
+        const QDate day(2026, 12, 14);
+        QTest::newRow("birthday later this year") << QDate(2018, 12, 28) << day << QStringLiteral("7岁");
+        QTest::newRow("birthday today") << QDate(2018, 12, 14) << day << QStringLiteral("8岁");
+        QTest::newRow("birthday yesterday") << QDate(2018, 12, 13) << day << QStringLiteral("8岁");
+        QTest::newRow("birthday next month's day") << QDate(2018, 1, 15) << QDate(2026, 1, 14) << QStringLiteral("7岁");
+        QTest::newRow("born today") << day << day << QStringLiteral("0岁");
+        QTest::newRow("29 February, day before 1 March") << QDate(2016, 2, 29) << QDate(2017, 2, 28) << QStringLiteral("0岁");
+        QTest::newRow("29 February, on 1 March") << QDate(2016, 2, 29) << QDate(2017, 3, 1) << QStringLiteral("1岁");
+        QTest::newRow("born after the day") << QDate(2027, 1, 1) << day << QString();
+        QTest::newRow("no birthday") << QDate() << day << QString();
+    }
+    void ageOnADay()
+    {
+        QFETCH(QDate, birthday);
+        QFETCH(QDate, day);
+        QFETCH(QString, text);
+        QCOMPARE(DateFormats::ageText(birthday, day), text);
+        QCOMPARE(DateFormats::ageOn(birthday, day), text.isEmpty() ? -1 : text.chopped(1).toInt());
+    }
+
     void rightsElements_data()
     {
         QTest::addColumn<QString>("rights");

@@ -12,14 +12,6 @@ using namespace WindowDriver;
 class CatalogueChecksTest : public QObject {
     Q_OBJECT
 
-    static std::unique_ptr<TfmDataEdit> open(TestEnv &env, const CatalogueDef &c, const QString &mode)
-    {
-        std::unique_ptr<TfmDataEdit> w(c.editor(env.context(), mode));
-        if (w)
-            showActive(w.get());
-        return w;
-    }
-
     static void retype(QLineEdit *edit, const QString &text)
     {
         edit->setFocus();
@@ -86,8 +78,8 @@ private slots:
             ids << addRow(env.db, c, n);
 
         const bool adding = renamed < 0;
-        auto w = open(env, c, adding ? QStringLiteral("Add-%1-none").arg(c.table)
-                                     : QStringLiteral("Edit-%1-%2").arg(c.table).arg(ids.at(renamed)));
+        auto w = keepShown(c.editor(env.context(), adding ? QStringLiteral("Add-%1-none").arg(c.table)
+                                     : QStringLiteral("Edit-%1-%2").arg(c.table).arg(ids.at(renamed))));
         QVERIFY(w);
         retype(nameEdit(w.get()), typed);
         const bool saved = w->saveClicked();
@@ -134,7 +126,7 @@ private slots:
         QFETCH(QString, code);
         const CatalogueDef &c = ::catalogue(catalogue);
         TestEnv env;
-        auto w = open(env, c, QStringLiteral("Add-%1-none").arg(c.table));
+        auto w = keepShown(c.editor(env.context(), QStringLiteral("Add-%1-none").arg(c.table)));
         QLineEdit *edit = nameEdit(w.get());
         retype(edit, name);
         if (leaveName) {
@@ -155,7 +147,7 @@ private slots:
         const CatalogueDef &c = ::catalogue(QStringLiteral("shade"));
         TestEnv env;
         const qint64 id = addRow(env.db, c, QStringLiteral("A2"), QStringLiteral("VITA2"));
-        auto w = open(env, c, QStringLiteral("Edit-Oral_Color-%1").arg(id));
+        auto w = keepShown(c.editor(env.context(), QStringLiteral("Edit-Oral_Color-%1").arg(id)));
         auto *name = nameEdit(w.get());
         auto *sp = w->findChild<QLineEdit *>(QStringLiteral("edtSp"));
         name->setFocus();

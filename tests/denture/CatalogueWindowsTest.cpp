@@ -15,16 +15,6 @@ using namespace WindowDriver;
 class CatalogueWindowsTest : public QObject {
     Q_OBJECT
 
-    static std::unique_ptr<TfmBaseChildBrowse> list(TestEnv &env, const CatalogueDef &c)
-    {
-        std::unique_ptr<TfmBaseChildBrowse> w(c.list(env.context()));
-        if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            w->show();
-        }
-        return w;
-    }
-
     static void catalogues()
     {
         QTest::addColumn<QString>("catalogue");
@@ -40,7 +30,7 @@ private slots:
         const CatalogueDef &c = ::catalogue(catalogue);
         TestEnv env;
         const qint64 first = addRow(env.db, c, QStringLiteral("第一"));
-        auto w = list(env, c);
+        auto w = keepShown(c.list(env.context()));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), c.listTitle);
 
@@ -85,7 +75,7 @@ private slots:
         QFETCH(QString, catalogue);
         const CatalogueDef &c = ::catalogue(catalogue);
         TestEnv env;
-        auto w = list(env, c);
+        auto w = keepShown(c.list(env.context()));
         w->nEdit->trigger();
         QCOMPARE(env.prompter.texts_(), QStringList{c.noRecord});
         QCOMPARE(env.prompter.log.last().title, QStringLiteral("信息提示"));
@@ -105,8 +95,7 @@ private slots:
         // Made in the editor, which gives each its spelling code (the laboratory's has no field).
         QList<qint64> ids;
         for (const QString &name : {QStringLiteral("烤瓷冠"), QStringLiteral("全瓷冠"), QStringLiteral("树脂冠")}) {
-            std::unique_ptr<TfmDataEdit> e(c.editor(env.context(), QStringLiteral("Add-%1-none").arg(c.table)));
-            showActive(e.get());
+            auto e = keepShown(c.editor(env.context(), QStringLiteral("Add-%1-none").arg(c.table)));
             nameEdit(e.get())->setFocus();
             typeText(nameEdit(e.get()), name);
             QTest::keyClick(nameEdit(e.get()), Qt::Key_Return);

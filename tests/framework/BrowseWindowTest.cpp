@@ -17,6 +17,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace WindowDriver;
+
 // The list window base: its menu, rights, delete listing, printing, export and picker.
 class BrowseWindowTest : public QObject {
     Q_OBJECT
@@ -45,7 +47,7 @@ private slots:
     void menuHasItsCommands()
     {
         TestEnv env;
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         QVERIFY(w);
         QStringList captions, keys;
         for (QAction *a : w->ppMEdit->actions()) {
@@ -72,7 +74,7 @@ private slots:
     {
         TestEnv env;
         addItems(env, 2);
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         env.prompter.buttons << PromptButton::Cancel;
         w->nDel->trigger();
         QCOMPARE(env.prompter.log.size(), 1);
@@ -94,7 +96,7 @@ private slots:
         TestEnv env;
         addItems(env, 2);
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("收费项目"), QStringLiteral("True|False|False|False|False|False|False")}});
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         QVERIFY(w);
         QVERIFY(env.prompter.log.isEmpty());
         w->nAdd->trigger();
@@ -119,7 +121,7 @@ private slots:
 
         // The administrator may do everything.
         env.loginAsAdministrator();
-        auto admin = makeWindow<TestItemList>(env);
+        auto admin = openWindow<TestItemList>(env);
         admin->nPrintView->trigger();
         QVERIFY(admin->rzPrint->isVisible());
     }
@@ -128,7 +130,7 @@ private slots:
     {
         TestEnv env;
         addItems(env, 90);
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         w->nPrintView->trigger();
         QCOMPARE(w->rzPrint->columnList->count(), 4);
         w->rzPrint->dZ->setText(QStringLiteral("页脚中文字"));
@@ -173,7 +175,7 @@ private slots:
     void alignmentCommandsActOnColumns()
     {
         TestEnv env;
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         w->nPrintView->trigger();
         QCOMPARE(w->rzPrint->alignmentActions().size(), 12);
         RecordSetModel *m = w->cxGridBrowse->tableModel();
@@ -194,7 +196,7 @@ private slots:
     {
         TestEnv env;
         addItems(env, 3);
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         const QString file = env.path(QStringLiteral("导出"));
         env.prompter.files << file;
         env.prompter.filters << QStringLiteral("Excel文件(*.xlsx)");
@@ -220,7 +222,7 @@ private slots:
     {
         TestEnv env;
         addItems(env, 3);
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         env.prompter.files << env.path(QStringLiteral("list"));
         env.prompter.filters << QStringLiteral("CSV文本文件(*.csv)");
         w->nImportExcel->trigger();
@@ -247,7 +249,7 @@ private slots:
     void exportRefusals()
     {
         TestEnv env;
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         w->nImportExcel->trigger();
         QCOMPARE(env.prompter.texts_(), QStringList{GridExporter::kNothingToExport});
         QCOMPARE(env.prompter.count(ScriptedPrompter::Kind::SaveFile), 0);
@@ -309,7 +311,7 @@ private slots:
     {
         TestEnv env;
         addItems(env, 3);
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         w->findClicked();
         QVERIFY(w->rpFind->isVisible());
         w->rpFind->rzCBFields->setCurrentIndex(w->rpFind->rzCBFields->findText(QStringLiteral("收费项目名称")));
@@ -329,7 +331,7 @@ private slots:
     {
         TestEnv env;
         addItems(env, 6);
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         w->cxGridBrowse->groupBy(QStringLiteral("charge_unit"));
         QVERIFY(w->cxGridBrowse->isGrouped());
         const QModelIndex g = w->cxGridBrowse->groupModel()->index(0, 0);

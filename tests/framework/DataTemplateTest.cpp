@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace WindowDriver;
+
 // The data editing template: a grid and a floating edit panel.
 class DataTemplateTest : public QObject {
     Q_OBJECT
@@ -16,7 +18,7 @@ private slots:
     void addingAndEditingThroughThePanel()
     {
         TestEnv env;
-        auto w = makeWindow<TestGroupTemplate>(env);
+        auto w = openWindow<TestGroupTemplate>(env);
         QVERIFY(w);
         QCOMPARE(w->rlbCaption->text(), QStringLiteral("用户组信息"));
         QVERIFY(!w->rpDataShow->isVisible());
@@ -49,11 +51,21 @@ private slots:
         env.prompter.buttons << PromptButton::Cancel;
         QTest::mouseClick(w->rbbDataClose, Qt::LeftButton);
         QVERIFY(w->rpDataShow->isVisible());
+        QCOMPARE(env.prompter.last(), QStringLiteral("尚有数据未储存，您确定要离开吗？"));
         env.prompter.buttons << PromptButton::Ok;
         QTest::mouseClick(w->rbbDataClose, Qt::LeftButton);
         QVERIFY(!w->rpDataShow->isVisible());
         QCOMPARE(w->ADOQueryMaster->state(), RecordSet::State::Browse);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT user_groupName FROM user_group")).toString(), QStringLiteral("前台组"));
+
+        // A new row nobody typed in closes without a question.
+        env.prompter.clear();
+        QTest::mouseClick(w->sbAdd, Qt::LeftButton);
+        QVERIFY(w->rpDataShow->isVisible());
+        QTest::mouseClick(w->rbbDataClose, Qt::LeftButton);
+        QVERIFY(!w->rpDataShow->isVisible());
+        QVERIFY(env.prompter.log.isEmpty());
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 1);
 
         // Deleting asks, then lists the row.
         env.prompter.clear();
@@ -67,7 +79,7 @@ private slots:
     void storeErrorKeepsThePanel()
     {
         TestEnv env;
-        auto w = makeWindow<TestGroupTemplate>(env);
+        auto w = openWindow<TestGroupTemplate>(env);
         w->addClicked();
         w->ADOQueryMaster->setValue(QStringLiteral("user_groupName"), QString(51, u'组')); // 50 characters at most
         QVERIFY(!w->saveClicked());
@@ -81,7 +93,7 @@ private slots:
         TestEnv env;
         env.db.insertRow(QStringLiteral("user_group"), {{QStringLiteral("user_groupName"), QStringLiteral("医生组")}});
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("用户组信息"), QStringLiteral("True|False|True|True|False|True|True")}});
-        auto w = makeWindow<TestGroupTemplate>(env);
+        auto w = openWindow<TestGroupTemplate>(env);
         QVERIFY(w);
         QStringList enabled;
         for (QAction *a : w->ppMEdit->actions())
@@ -96,7 +108,7 @@ private slots:
         QVERIFY(!w->rpDataShow->isVisible());
 
         env.loginAsAdministrator();
-        auto admin = makeWindow<TestGroupTemplate>(env);
+        auto admin = openWindow<TestGroupTemplate>(env);
         env.prompter.clear();
         env.prompter.files << env.path(QStringLiteral("groups.xlsx"));
         admin->nExport->trigger();

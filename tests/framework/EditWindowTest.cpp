@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolButton>
 
+using namespace WindowDriver;
+
 // The record window base: modes, buttons and keys, rights, audit columns,
 // delete asked twice, and the question before unsaved work is left.
 class EditWindowTest : public QObject {
@@ -28,6 +30,8 @@ class EditWindowTest : public QObject {
                                                                     {QStringLiteral("Charge_Unit"), QStringLiteral("次")}});
     }
 
+    // Shown without waiting for activation: modesAndButtons keeps two record windows
+    // open and drives the second by keys (openRecord's wait breaks its F12 close; to be looked into).
     static std::unique_ptr<TestItemEdit> open(TestEnv &env, const QString &mode)
     {
         auto *w = TfmDataEdit::CreateWithMode<TestItemEdit>(env.context(), nullptr, mode);
@@ -200,7 +204,7 @@ private slots:
         env.prompter.buttons << PromptButton::Cancel;
         QVERIFY(!w->close());
         QVERIFY(w->isVisible());
-        QCOMPARE(env.prompter.log.last().text, TfmBase::kUnsaved);
+        QCOMPARE(env.prompter.log.last().text, QStringLiteral("尚有数据未储存，您确定要离开吗？"));
         QCOMPARE(env.prompter.log.last().title, QStringLiteral("操作提示"));
         QCOMPARE(w->ADOQueryMaster->state(), RecordSet::State::Insert);
         // Escape asks the same.
@@ -220,6 +224,38 @@ private slots:
         env.prompter.clear();
         QVERIFY(b->close());
         QVERIFY(env.prompter.log.isEmpty());
+    }
+
+    // A record opened and closed again, or typed in and put back, leaves without
+    // a question: only a changed value is unsaved work.
+    void leavingUntouchedRecordsIsNotAsked_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("typed"); // typed, then erased
+        QTest::newRow("new, nothing typed") << QStringLiteral("Add") << QString();
+        QTest::newRow("new, typed and erased") << QStringLiteral("Add") << QStringLiteral("ab");
+        QTest::newRow("edit, nothing typed") << QStringLiteral("Edit") << QString();
+        QTest::newRow("edit, typed and erased") << QStringLiteral("Edit") << QStringLiteral("ab");
+    }
+    void leavingUntouchedRecordsIsNotAsked()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, typed);
+        TestEnv env;
+        const qint64 id = addItem(env);
+        auto w = open(env, mode == u"Add" ? QStringLiteral("Add-Oral_ChargeItem-none")
+                                          : QStringLiteral("Edit-Oral_ChargeItem-%1").arg(id));
+        QVERIFY(w->ADOQueryMaster->isEditing());
+        w->name->setFocus();
+        w->name->end(false);
+        QTest::keyClicks(w->name, typed);
+        for (int i = 0; i < typed.size(); ++i)
+            QTest::keyClick(w->name, Qt::Key_Backspace);
+        QVERIFY(w->close());
+        QVERIFY(env.prompter.log.isEmpty());
+        QCOMPARE(env.prompter.unanswered, 0);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_ChargeItem")).toInt(), 1);
+        QCOMPARE(stored(env, id, "Charge_Name"), QStringLiteral("洗牙"));
     }
 
     void storeErrorsAreShownAndTheRowKept()

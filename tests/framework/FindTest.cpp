@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using namespace WindowDriver;
+
 // The find panel of the list windows over both engines: every operator on
 // text, number and date fields, a join, awkward characters, and refusals.
 class FindTest : public QObject {
@@ -89,7 +91,7 @@ private slots:
         QFETCH(QStringList, found);
         TestEnv env;
         fillItems(env);
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         QVERIFY(w);
         w->findClicked();
         setCondition(w->rpFind, false, label, op, value);
@@ -114,7 +116,7 @@ private slots:
         patient("王一", zhang, QDate(2024, 1, 3));
         patient("王二", li, QDate(2024, 2, 3));
         patient("赵三", zhang, QDate(2024, 3, 3));
-        auto w = makeWindow<TestPatientList>(env);
+        auto w = openWindow<TestPatientList>(env);
         QVERIFY(w);
         // Two fields with one label are told apart in the lists by their names.
         QVERIFY(w->findLabels().contains(QStringLiteral("医生 (hz_Medical)"), Qt::CaseInsensitive));
@@ -144,7 +146,7 @@ private slots:
     {
         TestEnv env;
         fillItems(env);
-        auto w = makeWindow<TestItemList>(env);
+        auto w = openWindow<TestItemList>(env);
         w->runFind();
         QCOMPARE(env.prompter.last(), TfmBaseChildBrowse::kFindIncomplete);
         QCOMPARE(env.prompter.log.last().kind, ScriptedPrompter::Kind::Warn);

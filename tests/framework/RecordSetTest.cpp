@@ -99,6 +99,56 @@ private slots:
         QCOMPARE(m.value(4).toString(), QStringLiteral("李娜娜"));
     }
 
+    // Modified means a value differs from what the row held once adding or editing
+    // began: the audit columns and the new-record defaults are no change of the user's.
+    void modifiedOnlyWhenAValueChanged_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<bool>("modified");
+        const QVariant none;
+        QTest::newRow("new row, nothing typed") << true << QString() << none << false;
+        QTest::newRow("new row, a name") << true << QStringLiteral("Medical_Name") << QVariant(QStringLiteral("李")) << true;
+        QTest::newRow("new row, emptied text") << true << QStringLiteral("Medical_Name") << QVariant(QString()) << false;
+        QTest::newRow("new row, the default again") << true << QStringLiteral("Medical_sex") << QVariant(QStringLiteral("男")) << false;
+        QTest::newRow("new row, another sex") << true << QStringLiteral("Medical_sex") << QVariant(QStringLiteral("女")) << true;
+        QTest::newRow("edit, nothing typed") << false << QString() << none << false;
+        QTest::newRow("edit, the same name") << false << QStringLiteral("Medical_Name") << QVariant(QStringLiteral("张伟")) << false;
+        QTest::newRow("edit, another name") << false << QStringLiteral("Medical_Name") << QVariant(QStringLiteral("张伟伟")) << true;
+        QTest::newRow("edit, name cleared") << false << QStringLiteral("Medical_Name") << none << true;
+        QTest::newRow("edit, an age") << false << QStringLiteral("Medical_Age") << QVariant(40) << true;
+    }
+    void modifiedOnlyWhenAValueChanged()
+    {
+        QFETCH(bool, adding);
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(bool, modified);
+        TestEnv env;
+        addDoctor(env, QStringLiteral("张伟"));
+        RecordSet rs(env.context());
+        rs.setSql(QStringLiteral("SELECT * FROM Oral_Medical"));
+        rs.setTable(QStringLiteral("Oral_Medical"));
+        rs.addOnNewRecord([](RecordSet &r) { r.setValue(QStringLiteral("Medical_sex"), QStringLiteral("男")); });
+        rs.open();
+        QVERIFY(!rs.isModified()); // browsing
+        QVERIFY(adding ? rs.append() : rs.edit());
+        QVERIFY(!rs.isModified());
+        if (!field.isEmpty())
+            QVERIFY(rs.setValue(field, value));
+        QCOMPARE(rs.isModified(), modified);
+        // Typed, then put back as it was: no change left.
+        if (!field.isEmpty() && modified) {
+            rs.setValue(QStringLiteral("Medical_Name"), adding ? QVariant() : QVariant(QStringLiteral("张伟")));
+            rs.setValue(QStringLiteral("Medical_sex"), adding ? QVariant(QStringLiteral("男")) : QVariant());
+            rs.setValue(QStringLiteral("Medical_Age"), QVariant());
+            QVERIFY(!rs.isModified());
+        }
+        rs.cancel();
+        QVERIFY(!rs.isModified());
+    }
+
     void checksRefuseAndChangeNothing()
     {
         TestEnv env;

@@ -1,22 +1,17 @@
 #pragma once
 
 #include "support/TestEnv.h"
+#include "support/WindowDriver.h"
 
 #include "framework/TfmBaseChildBrowse.h"
 #include "framework/TfmDataBase.h"
 #include "framework/TfmDataEdit.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QAbstractItemView>
-#include <QTest>
-#include <QTimer>
-#include <functional>
-#include <memory>
 
 // Small windows on the framework bases, as the subsystems will declare theirs.
+// The drivers (openWindow, typeText, whenModal, ...) come from support/WindowDriver.h.
 
 class TestItemList : public TfmBaseChildBrowse {
     Q_OBJECT
@@ -117,59 +112,6 @@ protected:
         return true;
     }
 };
-
-// A window made the way the program makes them; kept until the test ends.
-template <class W>
-std::unique_ptr<W> makeWindow(TestEnv &env)
-{
-    W *w = TfmBase::create<W>(env.context(), nullptr);
-    if (w) {
-        w->setAttribute(Qt::WA_DeleteOnClose, false);
-        w->show();
-        w->activateWindow();
-    }
-    return std::unique_ptr<W>(w);
-}
-
-// Runs fn on the next modal window of type W once it is up (for exec() calls).
-template <class W>
-void whenModal(std::function<void(W *)> fn, int tries = 200)
-{
-    QTimer::singleShot(10, [fn, tries] {
-        if (auto *w = qobject_cast<W *>(QApplication::activeModalWidget())) {
-            fn(w);
-            return;
-        }
-        if (tries > 0)
-            whenModal<W>(fn, tries - 1);
-    });
-}
-
-// A double-click on a row, delivered straight to the view (no platform timing involved).
-inline bool doubleClick(QAbstractItemView *view, const QModelIndex &index)
-{
-    view->doItemsLayout();
-    const QRect r = view->visualRect(index);
-    if (!r.isValid())
-        return false;
-    const QPointF at = r.center();
-    const QPointF global = view->viewport()->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view->viewport(), &press);
-    QApplication::sendEvent(view->viewport(), &release);
-    QApplication::sendEvent(view->viewport(), &dbl);
-    QApplication::sendEvent(view->viewport(), &release);
-    return true;
-}
-
-// Types any text, Chinese included, as key presses (QTest::keyClicks takes ASCII only).
-inline void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
 
 inline QStringList columnValues(const RecordSet *rs, const QString &field)
 {

@@ -22,24 +22,6 @@ class ClinicInfoWindowsTest : public QObject {
         return env.db.scalar(QStringLiteral("select min(ID) from COMPANY")).toLongLong();
     }
 
-    static std::unique_ptr<TfmUnitInfoEdit> editor(TestEnv &env, const QString &mode)
-    {
-        std::unique_ptr<TfmUnitInfoEdit> w(TfmDataEdit::CreateWithMode<TfmUnitInfoEdit>(env.context(), nullptr, mode));
-        if (w)
-            showActive(w.get());
-        return w;
-    }
-
-    static std::unique_ptr<TfmUnitInfo> list(TestEnv &env)
-    {
-        std::unique_ptr<TfmUnitInfo> w(TfmBase::create<TfmUnitInfo>(env.context(), nullptr));
-        if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            w->show();
-        }
-        return w;
-    }
-
 private slots:
     void clinicNameRules_data()
     {
@@ -59,7 +41,7 @@ private slots:
         QFETCH(QString, refusal);
         TestEnv env;
         const qint64 id = companyId(env);
-        auto w = editor(env, QStringLiteral("Edit-COMPANY-%1").arg(id));
+        auto w = openRecord<TfmUnitInfoEdit>(env, QStringLiteral("Edit-COMPANY-%1").arg(id));
         QVERIFY(w);
         QCOMPARE(w->edtName->text(), QStringLiteral("澄穗软件"));
         w->edtName->setFocus();
@@ -97,7 +79,7 @@ private slots:
     {
         TestEnv env;
         const qint64 id = companyId(env);
-        auto w = list(env);
+        auto w = openWindow<TfmUnitInfo>(env);
         QCOMPARE(w->windowTitle(), QStringLiteral("企业单位信息设置"));
         QVERIFY(!w->nAdd->isEnabled());
         w->nDel->trigger();
@@ -106,7 +88,7 @@ private slots:
 
         // The editor adds nothing either, not even with F3, and keeps the last row too.
         env.prompter.clear();
-        auto e = editor(env, QStringLiteral("Browse-COMPANY-%1").arg(id));
+        auto e = openRecord<TfmUnitInfoEdit>(env, QStringLiteral("Browse-COMPANY-%1").arg(id));
         QVERIFY(!e->sbAdd->isVisible());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
         QCOMPARE(e->ADOQueryMaster->state(), RecordSet::State::Browse);
@@ -132,7 +114,7 @@ private slots:
     {
         TestEnv env;
         const qint64 id = companyId(env);
-        auto w = list(env);
+        auto w = openWindow<TfmUnitInfo>(env);
         QString mode;
         whenModal<TfmUnitInfoEdit>([&](TfmUnitInfoEdit *e) {
             mode = e->ModeParam();

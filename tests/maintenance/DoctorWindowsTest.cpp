@@ -31,28 +31,6 @@ class DoctorWindowsTest : public QObject {
                                                                  {QStringLiteral("Medical_sex"), QStringLiteral("男")}});
     }
 
-    static std::unique_ptr<TfmYsinfo_Edit> editor(TestEnv &env, const QString &mode)
-    {
-        auto *w = TfmDataEdit::CreateWithMode<TfmYsinfo_Edit>(env.context(), nullptr, mode);
-        if (w) {
-            w->show();
-            w->activateWindow();
-            if (!QTest::qWaitForWindowActive(w))
-                qWarning("the editor did not become active");
-        }
-        return std::unique_ptr<TfmYsinfo_Edit>(w);
-    }
-
-    static std::unique_ptr<TfmYSinfo> list(TestEnv &env)
-    {
-        auto *w = TfmBase::create<TfmYSinfo>(env.context(), nullptr);
-        if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            w->show();
-        }
-        return std::unique_ptr<TfmYSinfo>(w);
-    }
-
     static QStringList names(const RecordSet *rs)
     {
         QStringList out;
@@ -66,7 +44,7 @@ private slots:
     {
         TestEnv env;
         addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
-        auto w = editor(env, QStringLiteral("Add-Oral_Medical-none"));
+        auto w = openRecord<TfmYsinfo_Edit>(env, QStringLiteral("Add-Oral_Medical-none"));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("医生信息"));
         QVERIFY(!w->saveClicked());
@@ -114,7 +92,7 @@ private slots:
         TestEnv env;
         addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
         const qint64 other = addDoctor(env, QStringLiteral("王芳"), QStringLiteral("WF"));
-        auto w = editor(env, QStringLiteral("Edit-Oral_Medical-%1").arg(other));
+        auto w = openRecord<TfmYsinfo_Edit>(env, QStringLiteral("Edit-Oral_Medical-%1").arg(other));
         QCOMPARE(w->edtName->text(), QStringLiteral("王芳"));
         w->edtName->setFocus();
         QTest::keyClick(w->edtName, Qt::Key_A, Qt::ControlModifier);
@@ -139,7 +117,7 @@ private slots:
         const QString file = env.path(QStringLiteral("photo.png"));
         QVERIFY(big.save(file));
 
-        auto w = editor(env, QStringLiteral("Browse-Oral_Medical-%1").arg(id));
+        auto w = openRecord<TfmYsinfo_Edit>(env, QStringLiteral("Browse-Oral_Medical-%1").arg(id));
         QCOMPARE(w->DBImageEx1->text(), QStringLiteral("请上传图片"));
         QCOMPARE(w->reSize->text(), QStringLiteral("200"));
         env.prompter.files << file;
@@ -150,7 +128,7 @@ private slots:
         const QByteArray stored = env.db.scalar(QStringLiteral("SELECT Medical_Photo FROM Oral_Medical WHERE ID=?"), {id}).toByteArray();
         QCOMPARE(QImage::fromData(stored).size(), QSize(200, 150));
 
-        auto again = editor(env, QStringLiteral("Edit-Oral_Medical-%1").arg(id));
+        auto again = openRecord<TfmYsinfo_Edit>(env, QStringLiteral("Edit-Oral_Medical-%1").arg(id));
         QCOMPARE(again->DBImageEx1->image().size(), QSize(200, 150));
         QImage shot(64, 48, QImage::Format_RGB32);
         shot.fill(Qt::red);
@@ -169,7 +147,7 @@ private slots:
         addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
         addDoctor(env, QStringLiteral("王芳"), QStringLiteral("WF"));
         addDoctor(env, QStringLiteral("李志伟"), QStringLiteral("LZW"));
-        auto w = list(env);
+        auto w = openWindow<TfmYSinfo>(env);
         QVERIFY(w);
         QCOMPARE(w->ADOQueryMaster->rowCount(), 3);
         QTreeView *grid = w->cxGridBrowse->view();
@@ -198,7 +176,7 @@ private slots:
     {
         TestEnv env;
         const qint64 id = addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
-        auto w = list(env);
+        auto w = openWindow<TfmYSinfo>(env);
         // Double-click outside a picker shows the doctor, read-only.
         QString mode;
         bool readOnly = false;
@@ -235,7 +213,7 @@ private slots:
     void emptyListHasNothingToEdit()
     {
         TestEnv env;
-        auto w = list(env);
+        auto w = openWindow<TfmYSinfo>(env);
         w->nEdit->trigger();
         QCOMPARE(env.prompter.texts_(), QStringList{TfmYSinfo::kNoRecord});
     }
@@ -268,11 +246,11 @@ private slots:
         TfmYSinfo::openWindow(env.context(), nullptr); // refused before anything is shown: returns at once
         QCOMPARE(env.prompter.texts_(), QStringList{kNoRunRightMessage});
         QVERIFY(!TfmYSinfo::pickDoctor(env.context(), nullptr));
-        QVERIFY(!editor(env, QStringLiteral("Browse-Oral_Medical-%1").arg(id)));
+        QVERIFY(!openRecord<TfmYsinfo_Edit>(env, QStringLiteral("Browse-Oral_Medical-%1").arg(id)));
 
         env.loginAsUser(QStringLiteral("医助"), {{QStringLiteral("医生信息"), QStringLiteral("True|False|True|False|True|True|True")}});
         env.prompter.clear();
-        auto w = list(env);
+        auto w = openWindow<TfmYSinfo>(env);
         QVERIFY(w);
         w->findChild<QPushButton *>(QStringLiteral("btnAddDoctor"))->click();
         QCOMPARE(env.prompter.texts_(), QStringList{TfmBaseChildBrowse::kNoAppend});

@@ -67,6 +67,36 @@ private slots:
         QVERIFY(env.prompter.last().startsWith(QStringLiteral("      备份失败，请重试!    ")));
     }
 
+    void dialogsStartInBasedataOnADatedName()
+    {
+        TestEnv env(sqlite()); // the clock says 2024-03-05
+        TfmDataBak w(env.context());
+        int ended = 0;
+        w.endProgram = [&] { ++ended; };
+        const QString dated = env.path(QStringLiteral("basedata/zrdata-2024-03-05.BAK"));
+
+        // No backup of today yet: the restore dialog opens on the folder.
+        env.prompter.files.enqueue(QString());
+        w.restoreData();
+        QCOMPARE(env.prompter.log.last().kind, ScriptedPrompter::Kind::OpenFile);
+        QCOMPARE(env.prompter.log.last().dir, env.path(QStringLiteral("basedata")));
+
+        env.prompter.clear();
+        env.prompter.files.enqueue(dated); // the name offered, taken as it is
+        w.backupData();
+        QCOMPARE(env.prompter.log.first().kind, ScriptedPrompter::Kind::SaveFile);
+        QCOMPARE(env.prompter.log.first().dir, dated);
+        QCOMPARE(env.prompter.last(), QStringLiteral("        备份成功!         "));
+        QVERIFY(QFile::exists(dated));
+
+        // Today's backup is offered to restore.
+        env.prompter.clear();
+        env.prompter.files.enqueue(QString());
+        w.restoreData();
+        QCOMPARE(env.prompter.log.last().dir, dated);
+        QCOMPARE(ended, 0);
+    }
+
     void restoreOfAFileThatIsNotADatabaseIsRefused()
     {
         TestEnv env(sqlite());

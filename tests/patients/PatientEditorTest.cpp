@@ -59,18 +59,6 @@ class PatientEditorTest : public QObject {
         return env.db.insertRow(QStringLiteral("Oral_Patient"), row);
     }
 
-    static std::unique_ptr<TfmHZ_infoEdit> editor(TestEnv &env, const QString &mode)
-    {
-        auto *w = TfmDataEdit::CreateWithMode<TfmHZ_infoEdit>(env.context(), nullptr, mode);
-        if (w) {
-            w->show();
-            w->activateWindow();
-            if (!QTest::qWaitForWindowActive(w))
-                qWarning("the editor did not become active");
-        }
-        return std::unique_ptr<TfmHZ_infoEdit>(w);
-    }
-
     static QVariant stored(TestEnv &env, const QString &column, qint64 id)
     {
         return env.db.scalar(QStringLiteral("SELECT %1 FROM Oral_Patient WHERE ID = ?").arg(column), {id});
@@ -87,7 +75,7 @@ private slots:
     void newPatientGetsNumberAndDefaults()
     {
         TestEnv env; // today is 2024-03-05
-        auto w = editor(env, TfmHZ_infoEdit::kAddMode);
+        auto w = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("患者信息"));
         // No settings: year, month and day, no leading zeros; nobody registered yet.
@@ -114,9 +102,36 @@ private slots:
         QCOMPARE(w->edtBlh->text(), QStringLiteral("202435_8"));
 
         setPrefix(env, "0", "0", "0");
-        auto plain = editor(env, TfmHZ_infoEdit::kAddMode);
+        auto plain = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
         QCOMPARE(plain->edtSample->text(), QString());
         QCOMPARE(plain->edtBlh->text(), QStringLiteral("8"));
+    }
+
+    // A new user opened a new patient and closed it at once: no question, as
+    // nothing was typed (the number, sex and dates are the window's own defaults).
+    void closingAnUntouchedPatientAsksNothing()
+    {
+        TestEnv env;
+        const qint64 id = addPatient(env, QStringLiteral("王芳"), QStringLiteral("202435_1"));
+        for (const QString &mode : {TfmHZ_infoEdit::kAddMode, QStringLiteral("Edit-Oral_Patient-%1").arg(id)}) {
+            auto w = openRecord<TfmHZ_infoEdit>(env, mode);
+            QVERIFY(w);
+            QVERIFY(w->ADOQueryMaster->isEditing());
+            QVERIFY(w->edtName->hasFocus());
+            QVERIFY2(w->close(), qPrintable(mode));
+            QVERIFY2(env.prompter.log.isEmpty(), qPrintable(env.prompter.last()));
+        }
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient")).toInt(), 1);
+
+        // A name typed is unsaved work.
+        auto w = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
+        typeText(w->edtName, QStringLiteral("李"));
+        env.prompter.buttons << PromptButton::Cancel;
+        QVERIFY(!w->close());
+        QCOMPARE(env.prompter.last(), QStringLiteral("尚有数据未储存，您确定要离开吗？"));
+        env.prompter.buttons << PromptButton::Ok;
+        QVERIFY(w->close());
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient")).toInt(), 1);
     }
 
     void savingChecksTheNameAndFillsTheSpellingCode()
@@ -124,7 +139,7 @@ private slots:
         TestEnv env;
         const QString quoted = QStringLiteral("O'Brien 张");
         const qint64 first = addPatient(env, quoted);
-        auto w = editor(env, TfmHZ_infoEdit::kAddMode);
+        auto w = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
         QVERIFY(!w->saveClicked());
         QCOMPARE(env.prompter.texts_(), QStringList{TfmHZ_infoEdit::kNoName});
         QCOMPARE(env.prompter.log.last().title, QStringLiteral("信息提示"));
@@ -163,14 +178,14 @@ private slots:
                  QDate(2024, 3, 5));
 
         // Renaming an existing patient to a name in use is allowed.
-        auto edit = editor(env, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
+        auto edit = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
         edit->ADOQueryMaster->setValue(QStringLiteral("hz_Name"), quoted);
         QVERIFY(edit->saveClicked());
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient WHERE hz_Name = ?"), {quoted}).toInt(), 2);
         Q_UNUSED(first);
 
         // A name saved without leaving the field still gets its code.
-        auto quick = editor(env, TfmHZ_infoEdit::kAddMode);
+        auto quick = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
         quick->ADOQueryMaster->setValue(QStringLiteral("hz_Name"), QStringLiteral("李四"));
         QVERIFY(quick->saveClicked());
         QCOMPARE(stored(env, QStringLiteral("hz_SP"), quick->ADOQueryMaster->currentId()).toString(), QStringLiteral("LS"));
@@ -181,7 +196,7 @@ private slots:
         TestEnv env;
         setPrefix(env, "-1", "-1", "0");
         const qint64 id = addPatient(env, QStringLiteral("甲"), QStringLiteral("20243_4"));
-        auto w = editor(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
+        auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         QVERIFY(!w->pnlBlh->isVisible());
         w->btnBlhSet->click();
         QVERIFY(w->pnlBlh->isVisible());
@@ -215,7 +230,7 @@ private slots:
         for (const char *key : {"年", "月", "日"})
             QCOMPARE(IniFile::read(env.folder.dentraFile(), QStringLiteral("blhqz"), QString::fromUtf8(key)), QStringLiteral("0"));
         // Opened again, the numbers have no prefix.
-        auto again = editor(env, TfmHZ_infoEdit::kAddMode);
+        auto again = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
         QCOMPARE(again->edtSample->text(), QString());
         QCOMPARE(again->edtBlh->text(), QStringLiteral("5"));
     }
@@ -225,7 +240,7 @@ private slots:
         TestEnv env;
         const qint64 a = addPatient(env, QStringLiteral("甲"), QStringLiteral("15"));
         addPatient(env, QStringLiteral("乙"), QStringLiteral("16"));
-        auto w = editor(env, QStringLiteral("Browse-Oral_Patient-%1").arg(a));
+        auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(a));
         w->showNumberSettings();
 
         // Cancel changes nothing and says nothing more.
@@ -261,7 +276,7 @@ private slots:
 
         // Without the right to change records nobody is renumbered.
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("患者信息"), QStringLiteral("True|True|False|True|True|True|True")}});
-        auto limited = editor(env, QStringLiteral("Browse-Oral_Patient-%1").arg(a));
+        auto limited = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(a));
         env.prompter.clear();
         QVERIFY(!limited->renumberClicked());
         QCOMPARE(env.prompter.texts_(), QStringList{TfmDataEdit::kNoEdit});
@@ -275,7 +290,7 @@ private slots:
         f.write("[Zy]\n教师=\n工人=\n[Age]\n30岁=\n");
         f.close();
         const qint64 id = addPatient(env, QStringLiteral("甲"), QStringLiteral("1"), {{QStringLiteral("hz_Professional"), QStringLiteral("工人")}});
-        auto w = editor(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
+        auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         // Only while the record is being changed.
         QVERIFY(!w->pickButton(QStringLiteral("Zy"))->isEnabled());
         QVERIFY(w->editClicked());
@@ -345,7 +360,7 @@ private slots:
     {
         TestEnv env;
         const qint64 id = addPatient(env, QStringLiteral("甲"), QStringLiteral("1"));
-        auto w = editor(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
+        auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         QCOMPARE(w->gbPhoto->title(), QStringLiteral("相片处理"));
         QCOMPARE(w->edtPhotoSize->text(), QStringLiteral("200"));
         QVERIFY(!w->btnLoadPhoto->isEnabled());
@@ -405,7 +420,7 @@ private slots:
         const qint64 li = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")},
                                                                             {QStringLiteral("Medical_sp"), QStringLiteral("LYS")}});
         const qint64 id = addPatient(env, QStringLiteral("甲"), QStringLiteral("1"), {{QStringLiteral("hz_Medical"), zhang}});
-        auto w = editor(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
+        auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         QCOMPARE(w->edtDoctor->text(), QStringLiteral("张医生"));
         QVERIFY(!w->btnDoctor->isEnabled());
         w->editClicked();
@@ -434,7 +449,7 @@ private slots:
     {
         TestEnv env;
         const qint64 id = addPatient(env, QStringLiteral("甲"), QStringLiteral("1"));
-        auto w = editor(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
+        auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         QVERIFY(w->btnPrint->isEnabled() && w->btnDesign->isEnabled() && w->btnCharge->isEnabled());
         QVERIFY(!w->btnPrepay->isVisible());
         for (QAction *a : {w->nAdvance, w->nSimpleCharge, w->nItemCharge, w->nArrears})
@@ -452,7 +467,7 @@ private slots:
         QVERIFY(!w->btnPrint->isEnabled() && !w->btnCharge->isEnabled());
         QVERIFY(w->btnPrepay->isVisible());
         w->cancelClicked();
-        auto add = editor(env, TfmHZ_infoEdit::kAddMode);
+        auto add = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
         QVERIFY(!add->btnPrepay->isVisible());
         QVERIFY(!add->btnPrint->isEnabled());
     }
@@ -470,7 +485,7 @@ private slots:
         const qint64 id = addPatient(env, QStringLiteral("张三丰"), QStringLiteral("202435_12"),
                                      {{QStringLiteral("hz_Medical"), doctor}, {QStringLiteral("hz_Photo"), jpeg},
                                       {QStringLiteral("hz_Address"), QStringLiteral("本市人民路1号")}});
-        auto w = editor(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
+        auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         std::unique_ptr<Report> report = w->patientReport();
         QVERIFY(report);
         QCOMPARE(report->templateName(), Report::kPatientRecord);
@@ -489,7 +504,7 @@ private slots:
         QVERIFY(!w->printClicked());
         w->cancelClicked();
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("患者信息"), QStringLiteral("True|True|True|True|False|True|True")}});
-        auto limited = editor(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
+        auto limited = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         env.prompter.clear();
         QVERIFY(!limited->printClicked());
         QCOMPARE(env.prompter.texts_(), QStringList{TfmHZ_infoEdit::kNoPrint});
@@ -498,7 +513,7 @@ private slots:
     void inputMethodNameIsKept()
     {
         TestEnv env;
-        auto w = editor(env, TfmHZ_infoEdit::kAddMode);
+        auto w = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
         QCOMPARE(w->cbIme->currentText(), QString());
         QVERIFY(w->cbIme->toolTip().startsWith(QStringLiteral("如果您觉得自己懒就设置一下吧!")));
         w->cbIme->setEditText(QStringLiteral("搜狗拼音输入法"));
@@ -506,14 +521,14 @@ private slots:
         QCOMPARE(env.prompter.texts_(), QStringList{TfmHZ_infoEdit::kImeSaved});
         QCOMPARE(env.prompter.log.last().kind, ScriptedPrompter::Kind::Message);
         QCOMPARE(env.context().setting(QStringLiteral("Imes"), QStringLiteral("Imes")), QStringLiteral("搜狗拼音输入法"));
-        auto again = editor(env, TfmHZ_infoEdit::kAddMode);
+        auto again = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
         QCOMPARE(again->cbIme->currentText(), QStringLiteral("搜狗拼音输入法"));
     }
 
     void tabOrderFollowsTheForm()
     {
         TestEnv env;
-        auto w = editor(env, TfmHZ_infoEdit::kAddMode);
+        auto w = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
         const QList<QWidget *> order{w->edtBlh,     w->edtName,   w->cbSex,      w->edtAge,      w->edtTel,
                                      w->edtMobile,  w->edtAddress, w->edtSource, w->edtDoctor,   w->edtMember,
                                      w->edtMemberNo, w->edtType,  w->dtFirst,    w->dtReturn,    w->edtCulture,

@@ -35,20 +35,6 @@ class PatientListWindowsTest : public QObject {
         return env.db.insertRow(QStringLiteral("Oral_Patient"), row);
     }
 
-    template <class W>
-    static std::unique_ptr<W> open(TestEnv &env)
-    {
-        auto *w = TfmBase::create<W>(env.context(), nullptr);
-        if (w) {
-            w->setAttribute(Qt::WA_DeleteOnClose, false);
-            w->show();
-            w->activateWindow();
-            if (!QTest::qWaitForWindowActive(w))
-                qWarning("the window did not become active");
-        }
-        return std::unique_ptr<W>(w);
-    }
-
     static QStringList names(const RecordSet *rs)
     {
         QStringList out;
@@ -97,7 +83,7 @@ private slots:
     {
         TestEnv env;
         smallClinic(env);
-        auto w = open<TfmHz_info>(env);
+        auto w = openWindow<TfmHz_info>(env);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("患者信息"));
         QCOMPARE(w->hint(), QStringLiteral("Oral_Patient"));
@@ -170,7 +156,7 @@ private slots:
     {
         TestEnv env;
         smallClinic(env);
-        auto w = open<TfmHz_info>(env);
+        auto w = openWindow<TfmHz_info>(env);
         QTreeView *grid = w->cxGridBrowse->view();
         grid->setFocus();
         // "zq": a spelling code holding it and a name holding it.
@@ -228,7 +214,7 @@ private slots:
     {
         TestEnv env;
         smallClinic(env);
-        auto w = open<TfmHz_info>(env);
+        auto w = openWindow<TfmHz_info>(env);
         QTest::keyClicks(w->cxGridBrowse->view(), QStringLiteral("z"));
         QCOMPARE(w->ADOQueryMaster->rowCount(), 2);
         QString mode;
@@ -267,7 +253,7 @@ private slots:
     {
         TestEnv env;
         smallClinic(env);
-        auto w = open<TfmHz_Find>(env);
+        auto w = openWindow<TfmHz_Find>(env);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("患者信息查询"));
         QCOMPARE(w->pcFind->tabText(0), QStringLiteral("常规查询"));
@@ -347,7 +333,7 @@ private slots:
             }
             tx.commit();
         }
-        auto w = open<TfmHz_Find>(env);
+        auto w = openWindow<TfmHz_Find>(env);
         struct Box {
             QLineEdit *edit;
             QStringList columns;
@@ -380,7 +366,7 @@ private slots:
                        {{QStringLiteral("hz_Medical"), i < 4 ? d1 : d2}, {QStringLiteral("hz_firstDate"), today.addDays(-20 * i)},
                         {QStringLiteral("hz_Culture"), i % 2 ? QStringLiteral("本科") : QStringLiteral("大专")}});
         addPatient(env, QStringLiteral("无医生"));
-        auto w = open<TfmHz_Find>(env);
+        auto w = openWindow<TfmHz_Find>(env);
         w->pcFind->setCurrentIndex(1);
         w->btnByDoctor->click();
         GroupModel *g = w->cxGridBrowse->groupModel();

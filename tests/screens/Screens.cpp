@@ -35,6 +35,7 @@
 #include "patients/PictureView.h"
 #include "common/AppLook.h"
 #include "common/DateFormats.h"
+#include "common/Startup.h"
 #include "app/DemoClinic.h"
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
@@ -394,7 +395,7 @@ void settle(int ms)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("rozozirazo"));
+    Startup::nameApplication();
     AppLook::install(app);
     DateFormats::install();
     QTextStream err(stderr);

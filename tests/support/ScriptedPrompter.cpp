@@ -75,9 +75,9 @@ std::optional<QString> ScriptedPrompter::InputText(const QString &title, const Q
     return texts.dequeue();
 }
 
-QString ScriptedPrompter::file(Kind k, const QString &title)
+QString ScriptedPrompter::file(Kind k, const QString &title, const QString &dir)
 {
-    log.append({k, title, {}});
+    log.append({k, title, {}, dir});
     if (files.isEmpty()) {
         ++unanswered;
         return {};
@@ -85,20 +85,20 @@ QString ScriptedPrompter::file(Kind k, const QString &title)
     return files.dequeue();
 }
 
-QString ScriptedPrompter::OpenFileName(const QString &title, const QString &, const QString &)
+QString ScriptedPrompter::OpenFileName(const QString &title, const QString &, const QString &dir)
 {
-    return file(Kind::OpenFile, title);
+    return file(Kind::OpenFile, title, dir);
 }
 
-QString ScriptedPrompter::SaveFileName(const QString &title, const QString &, const QString &, QString *selectedFilter)
+QString ScriptedPrompter::SaveFileName(const QString &title, const QString &, const QString &dir, QString *selectedFilter)
 {
-    const QString f = file(Kind::SaveFile, title);
+    const QString f = file(Kind::SaveFile, title, dir);
     if (selectedFilter && !filters.isEmpty())
         *selectedFilter = filters.dequeue();
     return f;
 }
 
-QString ScriptedPrompter::ExistingDirectory(const QString &title, const QString &)
+QString ScriptedPrompter::ExistingDirectory(const QString &title, const QString &dir)
 {
-    return file(Kind::Directory, title);
+    return file(Kind::Directory, title, dir);
 }

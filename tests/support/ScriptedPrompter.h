@@ -16,6 +16,7 @@ public:
         Kind kind;
         QString title;
         QString text;
+        QString dir;   // the file and folder choosers: where they start (folder or file)
     };
 
     QList<Entry> log;
@@ -45,5 +46,5 @@ public:
 
 private:
     PromptButton ask(Kind k, const QString &message, const QString &title);
-    QString file(Kind k, const QString &title);
+    QString file(Kind k, const QString &title, const QString &dir);
 };

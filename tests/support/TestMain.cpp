@@ -4,6 +4,7 @@
 
 #include "common/AppLook.h"
 #include "common/DateFormats.h"
+#include "common/Startup.h"
 
 #include <QApplication>
 #include <QTest>
@@ -33,7 +34,7 @@ int run(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("rozozirazo"));
+    Startup::nameApplication(); // as the program does
     AppLook::install(app);
     DateFormats::install();
     std::vector<char *> rest{argv[0]};

@@ -1,16 +1,22 @@
 #pragma once
 
-// Small drivers for window tests: typing into a control, answering a modal
-// window that a command opens, double-clicking a grid row.
+// Small drivers for window tests: making and showing a window as the program
+// does, typing into a control, answering a modal window that a command opens,
+// double-clicking a grid row.
+
+#include "support/TestEnv.h"
 
 #include "framework/GridView.h"
+#include "framework/TfmDataEdit.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 #include <functional>
+#include <memory>
 
 namespace WindowDriver {
 
@@ -37,12 +43,12 @@ void whenModal(std::function<void(W *)> fn, int tries = 200)
     });
 }
 
-// Double-clicks the grid row of a record as the mouse does; false when it is not shown.
-inline bool doubleClickRecord(GridView *grid, int record)
+// Double-clicks a row of a view as the mouse does, delivered straight to the
+// view (no platform timing involved); false when the row is not shown.
+inline bool doubleClick(QAbstractItemView *view, const QModelIndex &index)
 {
-    QTreeView *view = grid->view();
     view->doItemsLayout();
-    const QRect r = view->visualRect(grid->groupModel()->indexOfRecord(record));
+    const QRect r = view->visualRect(index);
     if (!r.isValid())
         return false;
     const QPointF at = r.center(), global = view->viewport()->mapToGlobal(at);
@@ -56,6 +62,12 @@ inline bool doubleClickRecord(GridView *grid, int record)
     return true;
 }
 
+// Double-clicks the grid row of a record; false when it is not shown.
+inline bool doubleClickRecord(GridView *grid, int record)
+{
+    return doubleClick(grid->view(), grid->groupModel()->indexOfRecord(record));
+}
+
 // Shows a window made by the framework and waits until it is active.
 inline void showActive(QWidget *w)
 {
@@ -63,6 +75,33 @@ inline void showActive(QWidget *w)
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w))
         qWarning("the window did not become active");
+}
+
+// Takes a window made by the framework (or by a factory of the test) for the
+// rest of the test: shown and active, and kept when it is closed, so the test
+// can look at it afterwards. Empty when the window was refused.
+template <class W>
+std::unique_ptr<W> keepShown(W *w)
+{
+    if (w) {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        showActive(w);
+    }
+    return std::unique_ptr<W>(w);
+}
+
+// A window made the way the program makes it: rights check, then its data.
+template <class W, class... A>
+std::unique_ptr<W> openWindow(TestEnv &env, A &&...args)
+{
+    return keepShown(TfmBase::create<W>(env.context(), nullptr, std::forward<A>(args)...));
+}
+
+// A record window opened in a mode: "Add-Oral_Patient-none", "Edit-Oral_Patient-12".
+template <class W>
+std::unique_ptr<W> openRecord(TestEnv &env, const QString &mode)
+{
+    return keepShown(TfmDataEdit::CreateWithMode<W>(env.context(), nullptr, mode));
 }
 
 } // namespace WindowDriver
