@@ -124,7 +124,7 @@ private slots:
         const qint64 gone = addPatient(env, QStringLiteral("孙丽"));
         env.db.insertRow(QStringLiteral("Oral_pic"), {{QStringLiteral("Patient_id"), gone}, {QStringLiteral("Oral_pic"), QByteArray("jpg")}});
         env.db.insertRow(QStringLiteral("Oral_Reservation"), {{QStringLiteral("Patient_ID"), gone}});
-        auto w = open<TfmHz_info>(env);
+        auto w = openWindow<TfmHz_info>(env);
         QVERIFY(w);
 
         // Money history: refused before any question, nothing changes.
