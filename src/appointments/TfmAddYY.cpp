@@ -5,6 +5,7 @@
 #include "common/WindowRoutines.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
+#include "maintenance/Doctors.h"
 #include "patients/PatientSearchIndex.h"
 
 #include <QButtonGroup>
@@ -382,9 +383,8 @@ void TfmAddYY::fillEntryCells()
 void TfmAddYY::fillDoctors()
 {
     const QSignalBlocker block(cbDoctor);
-    QSqlQuery q = ctx().db.query(QStringLiteral("SELECT ID, Medical_Name, Medical_Title FROM Oral_Medical ORDER BY ID"));
-    while (q.next())
-        cbDoctor->addItem(q.value(1).toString(), q.value(0).toLongLong());
+    for (const Doctor &d : Doctors::all(ctx().db))
+        cbDoctor->addItem(d.name, d.id);
     cbDoctor->setCurrentIndex(-1);
 }
 

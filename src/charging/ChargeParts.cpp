@@ -4,6 +4,7 @@
 #include "common/TextRoutines.h"
 #include "framework/GridView.h"
 #include "framework/Report.h"
+#include "maintenance/Doctors.h"
 #include "patients/PatientListRows.h"
 
 #include <QHBoxLayout>
@@ -53,15 +54,10 @@ PatientInfo patient(AppContext &ctx, qint64 id)
 
 QPair<qint64, QString> firstDoctor(AppContext &ctx)
 {
-    QSqlQuery q = ctx.db.query(QStringLiteral("SELECT ID, Medical_Name FROM Oral_Medical ORDER BY ID"));
-    if (q.next())
-        return {q.value(0).toLongLong(), q.value(1).toString()};
-    return {0, QString()};
-}
-
-QString doctorName(AppContext &ctx, qint64 id)
-{
-    return ctx.db.scalar(QStringLiteral("SELECT Medical_Name FROM Oral_Medical WHERE ID=?"), {id}).toString();
+    const QList<Doctor> doctors = Doctors::all(ctx.db);
+    if (doctors.isEmpty())
+        return {0, QString()};
+    return {doctors.first().id, doctors.first().name};
 }
 
 namespace {

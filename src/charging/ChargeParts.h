@@ -35,7 +35,6 @@ struct PatientInfo {
 PatientInfo patient(AppContext &ctx, qint64 id);
 // The first doctor of Oral_Medical in table order (id 0 when there is none). Throws DbError.
 QPair<qint64, QString> firstDoctor(AppContext &ctx);
-QString doctorName(AppContext &ctx, qint64 id);
 
 // The receipt of a stored bill: sf.html (lines named 项目名称) or sf1.html
 // (明细项目). owed is the 欠款 printed. Throws DbError.

@@ -4,6 +4,7 @@
 #include "common/TextRoutines.h"
 #include "framework/DateBox.h"
 #include "framework/WidgetPrinter.h"
+#include "maintenance/Doctors.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -166,9 +166,8 @@ void TfmQFSK::prepare()
     const int x = ctx().setting(kSection, kKey).trimmed().toInt(&ok);
     seTitlePos->setValue(ok ? x : kDefaultTitleX);
     lblTitle->move(seTitlePos->value(), 4);
-    QSqlQuery q = ctx().db.query(QStringLiteral("SELECT ID, Medical_Name FROM Oral_Medical ORDER BY ID"));
-    while (q.next())
-        cbDoctor->addItem(q.value(1).toString(), q.value(0).toLongLong());
+    for (const Doctor &d : Doctors::all(ctx().db))
+        cbDoctor->addItem(d.name, d.id);
     cbDoctor->setCurrentIndex(-1);
     edtArrears->setText(QStringLiteral("0"));
     deDate->setToday(ctx().clock.today());

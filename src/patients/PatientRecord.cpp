@@ -1,5 +1,7 @@
 #include "patients/PatientRecord.h"
 
+#include "maintenance/Doctors.h"
+
 #include "data/Database.h"
 
 #include <QSqlQuery>
@@ -18,20 +20,13 @@ QVariantMap PatientRecord::newPatientValues(Database &db, const QString &sample,
     return values;
 }
 
-QString PatientRecord::doctorName(Database &db, const QVariant &doctorId)
-{
-    if (doctorId.isNull())
-        return {};
-    return db.scalar(QStringLiteral("SELECT Medical_Name FROM Oral_Medical WHERE ID = ?"), {doctorId}).toString();
-}
-
 ReportDataset PatientRecord::patientForReport(Database &db, qint64 patientId)
 {
     QSqlQuery patient = db.query(QStringLiteral("SELECT * FROM Oral_Patient WHERE ID = ?"), {patientId});
     ReportDataset master = ReportDataset::fromQuery(patient);
     master.addField(QStringLiteral("医生"));
     if (master.rowCount() > 0)
-        master.setValue(0, QStringLiteral("医生"), doctorName(db, master.value(0, QStringLiteral("hz_Medical"))));
+        master.setValue(0, QStringLiteral("医生"), Doctors::nameOf(db, master.value(0, QStringLiteral("hz_Medical"))));
     return master;
 }
 

@@ -9,6 +9,7 @@
 #include "common/WindowRoutines.h"
 #include "framework/BackgroundWork.h"
 #include "framework/Report.h"
+#include "maintenance/Doctors.h"
 #include "maintenance/TfmYSinfo.h"
 #include "patients/PatientEditParts.h"
 #include "patients/PatientRecord.h"
@@ -519,7 +520,7 @@ QString TfmHZ_infoEdit::doctorName(const QVariant &id)
         return looked.toString();
     // A doctor added after the window opened is not in the lookup yet.
     try {
-        return PatientRecord::doctorName(ctx().db, id);
+        return Doctors::nameOf(ctx().db, id);
     } catch (const DbError &) {
         return {};
     }

@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 
+#include "maintenance/Doctors.h"
 #include "patients/PatientRecord.h"
 
 #include <QTest>
@@ -36,9 +37,9 @@ private slots:
         const qint64 without = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("王芳")}});
         env.db.insertRow(QStringLiteral("COMPANY"), {{QStringLiteral("COMPANY_NAME"), QStringLiteral("澄穗口腔")}});
 
-        QCOMPARE(PatientRecord::doctorName(env.db, doctor), QStringLiteral("李医生"));
-        QCOMPARE(PatientRecord::doctorName(env.db, QVariant()), QString());
-        QCOMPARE(PatientRecord::doctorName(env.db, doctor + 100), QString());
+        QCOMPARE(Doctors::nameOf(env.db, doctor), QStringLiteral("李医生"));
+        QCOMPARE(Doctors::nameOf(env.db, QVariant()), QString());
+        QCOMPARE(Doctors::nameOf(env.db, doctor + 100), QString());
 
         ReportDataset master = PatientRecord::patientForReport(env.db, with);
         QCOMPARE(master.rowCount(), 1);

@@ -20,11 +20,11 @@ class ToothSymbolsTest : public QObject {
     Q_OBJECT
 
     // "zs:125 yx:3" → a selection
-    static Selection parse(Dentition d, const QString &spec)
+    static Selection parse(Dentition d, const QString &teeth)
     {
         Selection s;
         s.dentition = d;
-        for (const QString &part : spec.split(u' ', Qt::SkipEmptyParts)) {
+        for (const QString &part : teeth.split(u' ', Qt::SkipEmptyParts)) {
             const QString key = part.section(u':', 0, 0);
             const int q = int(std::find(kQuadrantKeys.begin(), kQuadrantKeys.end(), key) - kQuadrantKeys.begin());
             for (QChar c : part.section(u':', 1))
