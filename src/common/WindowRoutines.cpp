@@ -52,22 +52,16 @@ void LayOutFixedDialog(QWidget *dialog, QGridLayout *form, std::initializer_list
 
 namespace {
 
-struct TypeRow {
-    QString name;
-    qint64 id;
-    qint64 parent;
-};
-
-QList<TypeRow> readTypeRows(QSqlQuery &q)
+QList<TypeTreeRow> readTypeRows(QSqlQuery &q)
 {
     const QSqlRecord rec = q.record();
     const int name = rec.indexOf(QStringLiteral("Shop_TypeName"));
     const int id = rec.indexOf(QStringLiteral("ID"));
     const int parent = rec.indexOf(QStringLiteral("Shop_TypeParentID"));
-    QList<TypeRow> rows;
+    QList<TypeTreeRow> rows;
     while (q.next())
-        rows.append({name < 0 ? QString() : q.value(name).toString(), id < 0 ? 0 : q.value(id).toLongLong(),
-                     parent < 0 ? 0 : q.value(parent).toLongLong()});
+        rows.append({id < 0 ? 0 : q.value(id).toLongLong(), parent < 0 ? 0 : q.value(parent).toLongLong(),
+                     name < 0 ? QString() : q.value(name).toString()});
     return rows;
 }
 
@@ -81,44 +75,21 @@ QIcon folderIcon()
     return icon;
 }
 
-// Decides each row's parent (an index into rows, or -1 for the top level)
-// independent of the tree class.
-QList<int> parentsOf(const QList<TypeRow> &rows)
-{
-    QHash<qint64, int> byId;
-    for (int i = 0; i < rows.size(); ++i)
-        if (!byId.contains(rows.at(i).id))
-            byId.insert(rows.at(i).id, i);
-    QList<int> parent(rows.size(), -1);
-    for (int i = 0; i < rows.size(); ++i) {
-        const qint64 pid = rows.at(i).parent;
-        if (pid == 0 || !byId.contains(pid))
-            continue;
-        const int p = byId.value(pid);
-        // Refuse a loop: the new parent must not already hang below this row.
-        bool loop = false;
-        for (int a = p; a >= 0; a = parent.at(a))
-            if (a == i) {
-                loop = true;
-                break;
-            }
-        if (!loop)
-            parent[i] = p;
-    }
-    return parent;
-}
-
 } // namespace
 
 void FillTypeTree(QTreeWidget *tree, QSqlQuery &query)
 {
+    FillTypeTree(tree, readTypeRows(query));
+}
+
+void FillTypeTree(QTreeWidget *tree, const QList<TypeTreeRow> &rows)
+{
     tree->setUpdatesEnabled(false);
     tree->clear();
-    const QList<TypeRow> rows = readTypeRows(query);
-    const QList<int> parent = parentsOf(rows);
+    const QList<int> parent = TypeTreeParents(rows);
     const QIcon icon = folderIcon();
     QList<QTreeWidgetItem *> items;
-    for (const TypeRow &r : rows) {
+    for (const TypeTreeRow &r : rows) {
         auto *item = new QTreeWidgetItem(QStringList{r.name});
         item->setData(0, Qt::UserRole, r.id);
         item->setIcon(0, icon);
@@ -136,11 +107,11 @@ void FillTypeTree(QTreeWidget *tree, QSqlQuery &query)
 void FillTypeTree(QStandardItemModel *model, QSqlQuery &query)
 {
     model->clear();
-    const QList<TypeRow> rows = readTypeRows(query);
-    const QList<int> parent = parentsOf(rows);
+    const QList<TypeTreeRow> rows = readTypeRows(query);
+    const QList<int> parent = TypeTreeParents(rows);
     const QIcon icon = folderIcon();
     QList<QStandardItem *> items;
-    for (const TypeRow &r : rows) {
+    for (const TypeTreeRow &r : rows) {
         auto *item = new QStandardItem(icon, r.name);
         item->setData(r.id, Qt::UserRole);
         item->setEditable(false);

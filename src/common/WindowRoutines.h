@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TypeTree.h"
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,6 +49,8 @@ W *NewControl(QWidget *parent, const QString &objectName)
 // once its parent is there; a row whose parent does not exist (or would make a
 // loop) stays at the top level, so no row is ever dropped.
 void FillTypeTree(QTreeWidget *tree, QSqlQuery &query);
+// The same from rows already read (in the query's order).
+void FillTypeTree(QTreeWidget *tree, const QList<TypeTreeRow> &rows);
 void FillTypeTree(QStandardItemModel *model, QSqlQuery &query);
 
 // Finds an open window of class W: a child window of the main window's MDI

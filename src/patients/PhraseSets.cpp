@@ -23,25 +23,7 @@ const QStringList &PhraseSets::columns()
 
 QList<PhraseSets::Node> PhraseSets::buildTree(const QList<Row> &rows)
 {
-    QHash<qint64, int> byId;
-    for (int i = 0; i < rows.size(); ++i)
-        byId.insert(rows.at(i).id, i);
-    // A row's parent index, or -1 for the top; loops are cut where found.
-    QList<int> parent(rows.size(), -1);
-    for (int i = 0; i < rows.size(); ++i) {
-        const qint64 pid = rows.at(i).parent;
-        if (pid == 0 || !byId.contains(pid))
-            continue;
-        const int p = byId.value(pid);
-        bool loop = false;
-        for (int a = p, steps = 0; a >= 0 && steps <= rows.size(); a = parent.at(a), ++steps)
-            if (a == i) {
-                loop = true;
-                break;
-            }
-        if (!loop)
-            parent[i] = p;
-    }
+    const QList<int> parent = TypeTreeParents(rows);
     QHash<int, QList<int>> children;
     for (int i = 0; i < rows.size(); ++i)
         children[parent.at(i)].append(i);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TypeTree.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,11 +25,7 @@ public:
     // The 23 phrase columns of copy_info.
     static const QStringList &columns();
 
-    struct Row {
-        qint64 id = 0;
-        qint64 parent = 0;
-        QString name;
-    };
+    using Row = TypeTreeRow;
     struct Node {
         qint64 id = 0;
         QString name;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/TypeTree.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -23,11 +25,7 @@ public:
     static inline const QString kDeleted = QStringLiteral("所选类别已经成功删除!");
     static inline const QString kEmptyName = QStringLiteral("类别名称不能为空!");
 
-    struct Category {
-        qint64 id = 0;
-        qint64 parent = 0;
-        QString name;
-    };
+    using Category = TypeTreeRow;
     // In tree order: by parent, then id.
     QList<Category> categories();
 

@@ -193,9 +193,8 @@ bool TfmZySy::previewKey(QKeyEvent *event)
 
 void TfmZySy::fillTree()
 {
-    QSqlQuery q = ctx().db.query(QStringLiteral("SELECT * FROM Oral_Description_Type ORDER BY Shop_TypeParentID, ID"));
-    FillTypeTree(tvType, q);
     m_categories = m_dict.categories();
+    FillTypeTree(tvType, m_categories);
     m_target = nullptr;
     m_renaming = nullptr;
 }
