@@ -1,5 +1,6 @@
 #include "app/TfmMain.h"
 #include "appointments/TodayAppointments.h"
+#include "maintenance/CompanyRules.h"
 #include "maintenance/TfmDataBak.h"
 #include "common/AppContext.h"
 #include "common/FloatingPanel.h"
@@ -20,7 +21,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -336,11 +336,9 @@ void TfmMain::readCompany()
     l.CurrentCompanyID = QStringLiteral("0");
     l.CurrentCompanyName.clear();
     try {
-        QSqlQuery q = m_ctx.db.query(QStringLiteral("SELECT ID, COMPANY_NAME FROM COMPANY ORDER BY ID")
-                                     + m_ctx.db.dialect().limit(1));
-        if (q.next() && !q.value(1).toString().isEmpty()) {
-            l.CurrentCompanyID = q.value(0).toString();
-            l.CurrentCompanyName = q.value(1).toString();
+        if (const std::optional<CompanyRules::Company> c = CompanyRules::current(m_ctx.db)) {
+            l.CurrentCompanyID = c->id;
+            l.CurrentCompanyName = c->name;
         }
     } catch (const DbError &e) {
         m_ctx.prompter.ShowError(e.message());
