@@ -58,6 +58,9 @@ public:
 
     static inline const QString kRequired = QStringLiteral("医生/患者/预约时间是必须要指定的!");
 
+    // The patients the windows pick from, in ID order.
+    static inline const QString kPatientList =
+        QStringLiteral("SELECT ID, hz_Name, hz_Tel, hz_Moblie, hz_sex FROM Oral_Patient ORDER BY ID");
     // Every column of the appointment plus Doctor_Name and Patient_Name.
     static const QString kListSelect;
     static ListStatement today(const QDate &today);

@@ -20,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -281,7 +280,7 @@ void TfmAddYY::buildPatientPanel()
 
     qyPatients = new RecordSet(ctx(), this);
     qyPatients->setObjectName(QStringLiteral("qyPatients"));
-    qyPatients->setSql(QStringLiteral("SELECT ID, hz_Name, hz_Tel, hz_Moblie, hz_sex FROM Oral_Patient ORDER BY ID"));
+    qyPatients->setSql(AppointmentBook::kPatientList);
     grdPatients = Named(new GridView(pnlPatient), QStringLiteral("grdPatients"), QStringLiteral("患者"));
     grdPatients->setRecordSet(qyPatients);
     grdPatients->setColumns({GridColumn(QStringLiteral("ID"), QStringLiteral("编号")).wide(60),

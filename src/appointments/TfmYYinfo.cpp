@@ -3,6 +3,7 @@
 #include "appointments/TfmAddYY.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
+#include "maintenance/Doctors.h"
 #include "maintenance/TfmYSinfo.h"
 #include "patients/PatientSearchIndex.h"
 #include "patients/TfmHz_info.h"
@@ -78,7 +79,7 @@ TfmYYinfo::TfmYYinfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
     auto *dl = new QVBoxLayout(doctorsBox);
     qyDoctors = new RecordSet(ctx, this);
     qyDoctors->setObjectName(QStringLiteral("qyDoctors"));
-    qyDoctors->setSql(QStringLiteral("SELECT ID, Medical_Name, Medical_Title FROM Oral_Medical ORDER BY ID"));
+    qyDoctors->setSql(Doctors::kListSql);
     grdDoctors = Named(new GridView(doctorsBox), QStringLiteral("grdDoctors"), QStringLiteral("按医生浏览"));
     grdDoctors->setRecordSet(qyDoctors);
     grdDoctors->setColumns({GridColumn(QStringLiteral("Medical_Name"), QStringLiteral("姓名")).wide(100),
@@ -88,7 +89,7 @@ TfmYYinfo::TfmYYinfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
     auto *pl = new QVBoxLayout(patientsBox);
     qyPatients = new RecordSet(ctx, this);
     qyPatients->setObjectName(QStringLiteral("qyPatients"));
-    qyPatients->setSql(QStringLiteral("SELECT ID, hz_Name FROM Oral_Patient ORDER BY ID"));
+    qyPatients->setSql(AppointmentBook::kPatientList);
     grdPatients = Named(new GridView(patientsBox), QStringLiteral("grdPatients"), QStringLiteral("患者信息"));
     grdPatients->setRecordSet(qyPatients);
     grdPatients->setColumns({GridColumn(QStringLiteral("ID"), QStringLiteral("编号")).wide(70),
@@ -104,15 +105,7 @@ TfmYYinfo::TfmYYinfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
     leftLay->addWidget(doctorsBox, 1);
     leftLay->addWidget(patientsBox, 1);
 
-    auto *lay = static_cast<QVBoxLayout *>(layout());
-    const int at = lay->indexOf(cxGridBrowse);
-    lay->removeWidget(cxGridBrowse);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(left);
-    row->addWidget(cxGridBrowse, 1);
-    lay->insertLayout(at, row, 1);
+    gridRow()->insertWidget(0, left);
 
     addBottomButton(QStringLiteral("添加预约"), QStringLiteral("btnAddAppointment"), [this] { addClicked(); });
     addMenuButton(QStringLiteral("编辑"));

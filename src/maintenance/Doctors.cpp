@@ -9,7 +9,7 @@ namespace Doctors {
 QList<Doctor> all(Database &db)
 {
     QList<Doctor> list;
-    QSqlQuery q = db.query(QStringLiteral("SELECT ID, Medical_Name, Medical_Title FROM Oral_Medical ORDER BY ID"));
+    QSqlQuery q = db.query(kListSql);
     while (q.next())
         list.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString()});
     return list;

@@ -15,6 +15,9 @@ struct Doctor {
 
 namespace Doctors {
 
+// The statement all() reads, for a grid over a RecordSet (ID, Medical_Name, Medical_Title).
+inline const QString kListSql = QStringLiteral("SELECT ID, Medical_Name, Medical_Title FROM Oral_Medical ORDER BY ID");
+
 // Every doctor, in table order (the order the drop-downs show). Throws DbError.
 QList<Doctor> all(Database &db);
 
