@@ -90,15 +90,10 @@ TfmYYTotal::TfmYYTotal(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     chartView->chart()->setMargins(QMargins(4, 4, 4, 4));
 
     auto *lay = static_cast<QVBoxLayout *>(layout());
-    const int at = lay->indexOf(cxGridBrowse);
-    lay->removeWidget(cxGridBrowse);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(cxGridBrowse, 3);
+    lay->insertWidget(lay->indexOf(cxGridBrowse), bar);
+    QHBoxLayout *row = gridRow();
+    row->setStretch(0, 3);
     row->addWidget(chartView, 2);
-    lay->insertWidget(at, bar);
-    lay->insertLayout(at + 1, row, 1);
     addMenuButton(QStringLiteral("编辑"));
 
     const ListStatement s = currentStatement();
@@ -107,12 +102,7 @@ TfmYYTotal::TfmYYTotal(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     connect(btnByPatient, &QPushButton::clicked, this, &TfmYYTotal::byPatient);
     connect(btnByDoctor, &QPushButton::clicked, this, &TfmYYTotal::byDoctor);
     connect(btnByDate, &QPushButton::clicked, this, &TfmYYTotal::byBookingDate);
-    connect(cbExpand, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            cxGridBrowse->expandAll();
-        else
-            cxGridBrowse->collapseAll();
-    });
+    connect(cbExpand, &QCheckBox::toggled, cxGridBrowse, &GridView::setAllExpanded);
     connect(cbHidePast, &QCheckBox::toggled, this, &TfmYYTotal::runQuery);
     connect(cbDateRange, &QCheckBox::toggled, this, &TfmYYTotal::runQuery);
     auto rangeChanged = [this] {

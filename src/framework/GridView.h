@@ -40,6 +40,8 @@ public:
     void setExpandGroups(bool expand) { m_expand = expand; }
     void expandAll();
     void collapseAll();
+    // An "展开/折叠" box's toggle: every group open or closed.
+    void setAllExpanded(bool expanded) { expanded ? expandAll() : collapseAll(); }
     void setGroupFootersVisible(bool visible) { m_groups->setGroupFootersVisible(visible); }
 
     void setFooterVisible(bool visible);

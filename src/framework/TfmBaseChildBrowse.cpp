@@ -195,6 +195,19 @@ QPushButton *TfmBaseChildBrowse::addMenuButton(const QString &caption)
     return addBottomButton(caption, QStringLiteral("btnMenu"), [this] { ppMEdit->popup(QCursor::pos()); });
 }
 
+QHBoxLayout *TfmBaseChildBrowse::gridRow()
+{
+    auto *lay = static_cast<QVBoxLayout *>(layout());
+    const int at = lay->indexOf(cxGridBrowse);
+    lay->removeWidget(cxGridBrowse);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    row->addWidget(cxGridBrowse, 1);
+    lay->insertLayout(at, row, 1);
+    return row;
+}
+
 void TfmBaseChildBrowse::prepare()
 {
     m_initialSql = ADOQueryMaster->sql();

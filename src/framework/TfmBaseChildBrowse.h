@@ -14,6 +14,7 @@
 
 class QAction;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -131,6 +132,9 @@ protected:
     QPushButton *addBottomButton(const QString &caption, const QString &objectName, const std::function<void()> &action);
     // A bottom button that drops the command menu at the mouse (the derived windows' "编辑").
     QPushButton *addMenuButton(const QString &caption = QStringLiteral("编辑"));
+    // Puts the grid in a row of its own where it stood (it keeps the row's spare
+    // width), so a window can set panels beside it.
+    QHBoxLayout *gridRow();
     // Closes and reopens the list on the same row; shows the refresh error when that fails.
     bool reopenList();
     // Puts another statement under the list; on a store error shows errorPrefix + the

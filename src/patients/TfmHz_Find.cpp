@@ -134,27 +134,14 @@ TfmHz_Find::TfmHz_Find(AppContext &ctx, QWidget *owner) : PatientBrowseBase(ctx,
     pcFind->addTab(stats, QStringLiteral("高级统计"));
 
     // The tabs stand beside the grid.
-    auto *lay = static_cast<QVBoxLayout *>(layout());
-    const int at = lay->indexOf(cxGridBrowse);
-    lay->removeWidget(cxGridBrowse);
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
-    row->addWidget(pcFind);
-    row->addWidget(cxGridBrowse, 1);
-    lay->insertLayout(at, row, 1);
+    gridRow()->insertWidget(0, pcFind);
 
     cxGridBrowse->setGroupFootersVisible(false);
 
     connect(btnQuery, &QPushButton::clicked, this, &TfmHz_Find::queryClicked);
     connect(btnAdvanced, &QPushButton::clicked, this, &TfmHz_Find::advancedClicked);
     connect(btnShowAllPatients, &QPushButton::clicked, this, &TfmHz_Find::showAllPatientsClicked);
-    connect(cbExpand, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            cxGridBrowse->expandAll();
-        else
-            cxGridBrowse->collapseAll();
-    });
+    connect(cbExpand, &QCheckBox::toggled, cxGridBrowse, &GridView::setAllExpanded);
     connect(cbDateRange, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             dateRangeTicked(); // unticking leaves the list as it is
