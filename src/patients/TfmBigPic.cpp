@@ -7,11 +7,5 @@ TfmBigPic::TfmBigPic(AppContext &ctx, QWidget *owner, const QByteArray &jpeg) : 
 
 QByteArray TfmBigPic::adjust(AppContext &ctx, QWidget *owner, const QByteArray &jpeg)
 {
-    TfmBigPic *w = TfmBase::create<TfmBigPic>(ctx, owner, jpeg);
-    if (!w)
-        return jpeg;
-    w->exec();
-    const QByteArray out = w->pictureJpeg();
-    delete w;
-    return out.isEmpty() ? jpeg : out;
+    return runAdjust<TfmBigPic>(ctx, owner, jpeg);
 }

@@ -94,14 +94,7 @@ TfmImageTZ::TfmImageTZ(AppContext &ctx, QWidget *owner, const QByteArray &jpeg, 
 
 QByteArray TfmImageTZ::adjust(AppContext &ctx, QWidget *owner, const QByteArray &jpeg)
 {
-    TfmImageTZ *w = TfmBase::create<TfmImageTZ>(ctx, owner, jpeg);
-    if (!w)
-        return jpeg;
-    w->exec();
-    const QByteArray out = w->pictureJpeg();
-    delete w;
-    // A picture that could not be read is handed back as it came.
-    return out.isEmpty() ? jpeg : out;
+    return runAdjust<TfmImageTZ>(ctx, owner, jpeg);
 }
 
 QImage TfmImageTZ::picture() const { return ImageEnView1->image(); }

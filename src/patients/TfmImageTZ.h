@@ -54,6 +54,19 @@ protected:
     // The large-picture window: the same without cropping and resizing.
     TfmImageTZ(AppContext &ctx, QWidget *owner, const QByteArray &jpeg, bool cropAndResize);
     void showEvent(QShowEvent *event) override;
+    // Runs W modally on the picture; the adjusted picture, or the one given
+    // when W may not open or the picture could not be read.
+    template <class W>
+    static QByteArray runAdjust(AppContext &ctx, QWidget *owner, const QByteArray &jpeg)
+    {
+        W *w = TfmBase::create<W>(ctx, owner, jpeg);
+        if (!w)
+            return jpeg;
+        w->exec();
+        const QByteArray out = w->pictureJpeg();
+        delete w;
+        return out.isEmpty() ? jpeg : out;
+    }
 
 private:
     void updateTitle();
