@@ -798,15 +798,7 @@ bool RecordSet::resolveConflict(qint64 id)
                                             "取消:返回,您输入的内容仍在屏幕上");
         if (p.MsgAskOKCancel(text, kTitle) != PromptButton::Ok)
             return false;
-        const int row = m_current;
-        m_state = State::Browse;
-        m_original.clear();
-        m_changed.clear();
-        m_extra.clear();
-        removeRow(row);
-        m_current = qMin(row, m_rowCount - 1);
-        emit stateChanged(m_state);
-        emit currentRowChanged(m_current);
+        dropEditedRow();
         if (!typed.isEmpty())
             p.MsgWarn(kTyped + typed, kTitle);
         return false;
@@ -944,21 +936,28 @@ void RecordSet::removeRow(int row)
     emit rowsRemoved(row, row);
 }
 
+void RecordSet::dropEditedRow()
+{
+    const int row = m_current;
+    m_state = State::Browse;
+    m_original.clear();
+    m_changed.clear();
+    m_extra.clear();
+    removeRow(row);
+    m_current = qMin(row, m_rowCount - 1);
+    emit stateChanged(m_state);
+    emit currentRowChanged(m_current);
+}
+
 void RecordSet::cancel()
 {
     if (!isEditing())
         return;
-    const int row = m_current;
     if (m_state == State::Insert) {
-        m_state = State::Browse;
-        m_changed.clear();
-        m_extra.clear();
-        removeRow(row);
-        m_current = qMin(row, m_rowCount - 1);
-        emit stateChanged(m_state);
-        emit currentRowChanged(m_current);
+        dropEditedRow();
         return;
     }
+    const int row = m_current;
     for (int f = 0; f < m_dataCount && size_t(f) < m_original.size(); ++f)
         cell(row, f) = m_original[size_t(f)];
     m_original.clear();

@@ -211,6 +211,9 @@ private:
     void takeBaseline();
     bool runChecks(const std::vector<Check> &checks);
     void removeRow(int row);
+    // Leaves the edit and takes its row out of the list: a new row cancelled, or
+    // a row another workstation deleted meanwhile.
+    void dropEditedRow();
     QVariantMap postValues(bool insert) const;
     bool versioned() const;
     bool resolveConflict(qint64 id);
