@@ -1,10 +1,8 @@
 #include "updater/TfmInstall.h"
+#include "updater/UpdaterApp.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTimer>
-#include <QTranslator>
 
 #ifndef UPDATE_PUBLIC_KEY
 #define UPDATE_PUBLIC_KEY ""
@@ -15,12 +13,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Update"));
-    QApplication::setApplicationDisplayName(QStringLiteral("软件升级"));
-    QTranslator qtTexts;
-    if (qtTexts.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
-                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTexts);
+    SetUpUpdaterApp(app, QStringLiteral("Update"));
 
     const UpdateSettings settings = UpdateSettings::load(QApplication::applicationDirPath());
     TfmInstall window(settings, UpdateInstaller::keyFromHex(QByteArrayLiteral(UPDATE_PUBLIC_KEY)));
