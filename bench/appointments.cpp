@@ -2,6 +2,7 @@
 // query every 30 s), today's list, a calendar month and the statistics' default
 // query, over appointments spread across three years around today.
 //   bench_appointments [sizes...]      default: 10000 100000 500000
+#include "BenchSupport.h"
 #include "appointments/AppointmentBook.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -26,8 +27,7 @@ double medianMs(int runs, const std::function<void()> &fn)
         fn();
         v.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return Median(std::move(v));
 }
 
 } // namespace
@@ -35,11 +35,7 @@ double medianMs(int runs, const std::function<void()> &fn)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {10000, 100000, 500000};
+    const QList<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 500000});
 
     const QDate today = QDate::currentDate();
     const QDateTime now = QDateTime::currentDateTime();
@@ -47,13 +43,8 @@ int main(int argc, char **argv)
     for (int n : sizes) {
         QTemporaryDir dir;
         Database db;
-        DatabaseOptions o;
-        o.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-        QString error;
-        if (!db.open(o, &error) || !Schema::ensure(db, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!OpenBenchStore(db, dir))
             return 1;
-        }
         {
             Database::Transaction tx(db);
             unsigned s = 12345;

@@ -2,6 +2,7 @@
 // that already holds many bill lines (SQLite).
 //   bench_bill_save [lines]      default: 1000000
 // Prints the median and the 90th percentile of each.
+#include "BenchSupport.h"
 #include "charging/Bills.h"
 #include "common/Clock.h"
 #include "data/Database.h"
@@ -16,12 +17,6 @@
 #include <vector>
 
 namespace {
-
-double percentile(std::vector<double> v, double p)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
-}
 
 unsigned next(unsigned &s)
 {
@@ -95,13 +90,8 @@ int main(int argc, char **argv)
     const qint64 lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
     QTemporaryDir dir;
     Database db;
-    DatabaseOptions o;
-    o.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    QString error;
-    if (!db.open(o, &error) || !Schema::ensure(db, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!OpenBenchStore(db, dir))
         return 1;
-    }
     const int patients = int(std::max<qint64>(1000, lines / 20));
     QElapsedTimer t;
     t.start();
@@ -137,9 +127,9 @@ int main(int argc, char **argv)
         Q_UNUSED(a);
         Q_UNUSED(b);
     }
-    std::printf("save a 20-line bill:          median %.3f ms, p90 %.3f ms (goal < 20 ms)\n", percentile(save, 0.5),
-                percentile(save, 0.9));
-    std::printf("arrears + advance balance:    median %.3f ms, p90 %.3f ms (goal < 1 ms)\n", percentile(read, 0.5),
-                percentile(read, 0.9));
+    std::printf("save a 20-line bill:          median %.3f ms, p90 %.3f ms (goal < 20 ms)\n", Percentile(save, 0.5),
+                Percentile(save, 0.9));
+    std::printf("arrears + advance balance:    median %.3f ms, p90 %.3f ms (goal < 1 ms)\n", Percentile(read, 0.5),
+                Percentile(read, 0.9));
     return 0;
 }

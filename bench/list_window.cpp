@@ -2,6 +2,7 @@
 // grid shown and painted), to group the rows by a column, and to export them
 // to a workbook, with the process's peak memory. Median of several runs.
 //   bench_list_window [patients] [runs]      default 100000 patients, 5 runs
+#include "BenchSupport.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "framework/GridExporter.h"
@@ -58,12 +59,6 @@ public:
     }
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 long peakRssMb()
 {
     rusage u{};
@@ -89,13 +84,8 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     Database db;
-    DatabaseOptions o;
-    o.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-    QString error;
-    if (!db.open(o, &error) || !Schema::ensure(db, &error)) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
+    if (!OpenBenchStore(db, dir))
         return 1;
-    }
     QElapsedTimer gen;
     gen.start();
     DemoClinic::Options opt;
@@ -159,11 +149,11 @@ int main(int argc, char **argv)
         settle();
     }
     std::printf("list window over %d rows, %d columns, median of %d runs\n", rows, 24, runs);
-    std::printf("  open (query, models, grid shown):  %8.0f ms\n", median(openMs));
-    std::printf("  group by doctor (few groups):      %8.0f ms\n", median(groupFewMs));
-    std::printf("  group by first visit (many):       %8.0f ms\n", median(groupManyMs));
-    std::printf("  remove grouping:                   %8.0f ms\n", median(ungroupMs));
-    std::printf("  export to xlsx (%5.1f MB):          %8.0f ms  (median of %d)\n", xlsxBytes / 1048576.0, median(exportMs),
+    std::printf("  open (query, models, grid shown):  %8.0f ms\n", Median(openMs));
+    std::printf("  group by doctor (few groups):      %8.0f ms\n", Median(groupFewMs));
+    std::printf("  group by first visit (many):       %8.0f ms\n", Median(groupManyMs));
+    std::printf("  remove grouping:                   %8.0f ms\n", Median(ungroupMs));
+    std::printf("  export to xlsx (%5.1f MB):          %8.0f ms  (median of %d)\n", xlsxBytes / 1048576.0, Median(exportMs),
                 int(exportMs.size()));
     std::printf("  peak memory: %ld MB (%ld MB before the window opened)\n", peakRssMb(), rssBefore);
     return 0;

@@ -4,6 +4,7 @@
 // on SQLite, windowless (offscreen). For comparison, the old way: the list read
 // again with "... WHERE column LIKE '%text%'" for every keystroke.
 //   bench_patient_list [sizes...]      default: 10000 200000
+#include "BenchSupport.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/InstallRows.h"
@@ -53,12 +54,6 @@ private:
         return PromptButton::Cancel;
     }
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 double rssMb()
 {
@@ -128,11 +123,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {10000, 200000};
+    const QList<int> sizes = SizesFromArgs(argc, argv, {10000, 200000});
 
     std::printf("%-9s %-5s %-10s %12s %12s %12s %9s\n", "patients", "chars", "typed in", "key-rows ms", "+paint ms",
                 "old LIKE ms", "rows");
@@ -248,8 +239,8 @@ int main(int argc, char **argv)
                                          k.grid->recordSet()->rowCount(), plain.rowCount());
                     }
                 }
-                std::printf("%-9d %-5d %-10s %12.2f %12.2f %12.1f %9lld\n", n, len, k.name, median(fast), median(painted),
-                            median(old), rows / qint64(texts.size()));
+                std::printf("%-9d %-5d %-10s %12.2f %12.2f %12.1f %9lld\n", n, len, k.name, Median(fast), Median(painted),
+                            Median(old), rows / qint64(texts.size()));
                 std::fflush(stdout);
             }
         }

@@ -2,6 +2,7 @@
 // over generated clinics. Texts are pieces of stored names, pinyin initials and
 // mobile numbers of 1 to 6 characters, as a receptionist types them.
 //   bench_patient_search [sizes...]      default: 10000 100000 200000 1000000
+#include "BenchSupport.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
@@ -19,12 +20,6 @@
 namespace {
 
 using F = PatientSearchIndex;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 struct Probe {
     QString text;
@@ -72,23 +67,14 @@ QString scanSql(const Dialect &d, F::Fields fields)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QString::fromLocal8Bit(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {10000, 100000, 200000, 1000000};
+    const QList<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 200000, 1000000});
 
     std::printf("%-9s %-6s %12s %12s %9s\n", "patients", "chars", "index ms", "LIKE ms", "rows");
     for (int n : sizes) {
         QTemporaryDir dir;
         Database db;
-        DatabaseOptions o;
-        o.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
-        QString error;
-        if (!db.open(o, &error) || !Schema::ensure(db, &error)) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+        if (!OpenBenchStore(db, dir))
             return 1;
-        }
         DemoClinic::Options opt;
         opt.patients = n;
         opt.activity = false;
@@ -121,7 +107,7 @@ int main(int argc, char **argv)
                     std::fprintf(stderr, "MISMATCH for '%s': index %zu, scan %lld\n", qPrintable(p.text), ids.size(), found);
                 rows += found;
             }
-            std::printf("%-9d %-6d %12.3f %12.2f %9lld\n", n, len, median(fast), median(plain), rows / qint64(ps.size()));
+            std::printf("%-9d %-6d %12.3f %12.2f %9lld\n", n, len, Median(fast), Median(plain), rows / qint64(ps.size()));
         }
     }
     return 0;

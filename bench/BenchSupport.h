@@ -1,0 +1,46 @@
+#pragma once
+
+// What the benchmarks share: sizes from the command line, a fresh SQLite store,
+// medians and percentiles of timings.
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+// The sizes given as arguments, or the defaults when there are none.
+inline QList<int> SizesFromArgs(int argc, char **argv, const QList<int> &defaults)
+{
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    return sizes.isEmpty() ? defaults : sizes;
+}
+
+// Opens db on a new store bench.db in dir with the schema; prints why not.
+inline bool OpenBenchStore(Database &db, const QTemporaryDir &dir)
+{
+    DatabaseOptions o;
+    o.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
+    QString error;
+    if (!db.open(o, &error) || !Schema::ensure(db, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+inline double Percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+}
+
+inline double Median(std::vector<double> v)
+{
+    return Percentile(std::move(v), 0.5);
+}
