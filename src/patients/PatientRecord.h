@@ -9,8 +9,8 @@
 class Database;
 
 // What the patient record window reads and proposes besides its own row: the
-// values of a new patient, a doctor's name, and the data the printed record is
-// filled from. Every function throws DbError when the store refuses.
+// values of a new patient and the data the printed record is filled from.
+// Every function throws DbError when the store refuses.
 class PatientRecord {
 public:
     // The first values of a new patient: the next record number after the
@@ -19,8 +19,6 @@ public:
     // store's message returned in *numberError.
     static QVariantMap newPatientValues(Database &db, const QString &sample, const QDate &today,
                                         QString *numberError = nullptr);
-    // The name of the doctor with this ID; empty for none or an unknown one.
-    static QString doctorName(Database &db, const QVariant &doctorId);
     // The printed record's datasets: Master (the patient with its doctor's name
     // in 医生; no row for an unknown patient) and Company.
     static ReportDataset patientForReport(Database &db, qint64 patientId);
