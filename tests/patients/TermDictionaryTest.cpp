@@ -1,3 +1,4 @@
+#include "TermRows.h"
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 
@@ -8,20 +9,14 @@
 #include <QSqlRecord>
 #include <QTest>
 
+using TermRows::cat;
+using TermRows::jb;
+using TermRows::term;
+
 // The rules behind the term dictionary and the phrase sets, on the store.
 class TermDictionaryTest : public QObject {
     Q_OBJECT
 
-    static qint64 cat(TestEnv &env, const QString &name, qint64 parent)
-    {
-        return env.db.insertRow(QStringLiteral("Oral_Description_Type"),
-                                {{QStringLiteral("Shop_TypeName"), name}, {QStringLiteral("Shop_TypeParentID"), parent}});
-    }
-    static qint64 term(TestEnv &env, qint64 type, const QString &text)
-    {
-        return env.db.insertRow(QStringLiteral("zy_Description"),
-                                {{QStringLiteral("type_id"), type}, {QStringLiteral("type_Description"), text}});
-    }
     static QStringList listed(TestEnv &env, const TermDictionary::Listing &l)
     {
         QStringList out;
@@ -31,10 +26,6 @@ class TermDictionaryTest : public QObject {
             out << q.value(col).toString();
         out.sort();
         return out;
-    }
-    static qint64 jb(TestEnv &env, const QString &name, qint64 parent)
-    {
-        return env.db.insertRow(QStringLiteral("JB_Type"), {{QStringLiteral("TypeName"), name}, {QStringLiteral("TypeParentID"), parent}});
     }
     static QString shape(const QList<PhraseSets::Node> &nodes)
     {

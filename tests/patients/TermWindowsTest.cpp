@@ -1,3 +1,4 @@
+#include "TermRows.h"
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
@@ -17,24 +18,14 @@
 #include <QTest>
 #include <QTreeWidget>
 
+using TermRows::cat;
+using TermRows::jb;
+using TermRows::term;
+
 // The term window and the phrase-set window driven as a user would.
 class TermWindowsTest : public QObject {
     Q_OBJECT
 
-    static qint64 cat(TestEnv &env, const QString &name, qint64 parent)
-    {
-        return env.db.insertRow(QStringLiteral("Oral_Description_Type"),
-                                {{QStringLiteral("Shop_TypeName"), name}, {QStringLiteral("Shop_TypeParentID"), parent}});
-    }
-    static qint64 term(TestEnv &env, qint64 type, const QString &text)
-    {
-        return env.db.insertRow(QStringLiteral("zy_Description"),
-                                {{QStringLiteral("type_id"), type}, {QStringLiteral("type_Description"), text}});
-    }
-    static qint64 jb(TestEnv &env, const QString &name, qint64 parent)
-    {
-        return env.db.insertRow(QStringLiteral("JB_Type"), {{QStringLiteral("TypeName"), name}, {QStringLiteral("TypeParentID"), parent}});
-    }
     static int count(TestEnv &env, const QString &sql, const QVariantList &values = {})
     {
         return env.db.scalar(sql, values).toInt();
