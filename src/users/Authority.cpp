@@ -4,9 +4,13 @@
 
 namespace {
 
+// The administrator holds every right whatever the rows say, so he can never
+// lock himself out; he is not looked up.
 QString rightsFor(AppContext &ctx, const QString &programName)
 {
     const LoginContext &l = ctx.login;
+    if (l.isAdministrator())
+        return Rights::kAll;
     return GetUserRights(ctx.db, GetProgramID(ctx.db, programName), l.CurrentUserID, l.CurrentCompanyID);
 }
 
@@ -15,8 +19,6 @@ QString rightsFor(AppContext &ctx, const QString &programName)
 ModuleRights CheckModuleAuthority(AppContext &ctx, const QString &programName)
 {
     ModuleRights r;
-    if (ctx.login.isAdministrator())
-        return r;
     QString rights;
     try {
         rights = rightsFor(ctx, programName);
@@ -39,8 +41,6 @@ ModuleRights CheckModuleAuthority(AppContext &ctx, const QString &programName)
 
 bool NamedCheck(AppContext &ctx, const QString &programName)
 {
-    if (ctx.login.isAdministrator())
-        return true;
     try {
         if (Rights::grants(rightsFor(ctx, programName), Rights::Run))
             return true;
@@ -61,11 +61,6 @@ QString MenuProgramName(const QString &caption)
 QList<bool> MainMenuPass(AppContext &ctx, const QStringList &gatedCaptions, QString *error)
 {
     QList<bool> out;
-    if (ctx.login.isAdministrator()) {
-        for (int i = 0; i < gatedCaptions.size(); ++i)
-            out << true;
-        return out;
-    }
     try {
         for (const QString &c : gatedCaptions)
             out << Rights::grants(rightsFor(ctx, MenuProgramName(c)), Rights::Run);

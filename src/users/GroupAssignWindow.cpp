@@ -1,5 +1,7 @@
 #include "users/GroupAssignWindow.h"
 
+#include "users/GroupTree.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDropEvent>
@@ -8,14 +10,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-constexpr int kIdRole = Qt::UserRole;
-constexpr int kGroupRole = Qt::UserRole + 1; // true on group nodes
-} // namespace
 
 GroupAssignWindow::GroupAssignWindow(AppContext &ctx, QWidget *owner, const QString &heading, Source source)
     : TfmBase(ctx, owner), m_source(std::move(source))
@@ -70,33 +66,7 @@ void GroupAssignWindow::prepare()
 
 void GroupAssignWindow::buildTree()
 {
-    struct Node {
-        qint64 id;
-        QString name;
-    };
-    auto read = [this](const QString &sql, const QVariantList &values) {
-        QList<Node> out;
-        QSqlQuery q = ctx().db.query(sql, values);
-        while (q.next())
-            out.append({q.value(0).toLongLong(), q.value(1).toString()});
-        return out;
-    };
-    const QList<Node> groups = read(m_source.groupSql, {});
-    QList<QTreeWidgetItem *> items;
-    for (const Node &g : groups) {
-        auto *gi = new QTreeWidgetItem(QStringList{g.name});
-        gi->setData(0, kIdRole, g.id);
-        gi->setData(0, kGroupRole, true);
-        for (const Node &m : read(m_source.membersSql, {g.id})) {
-            auto *mi = new QTreeWidgetItem(gi, QStringList{m.name});
-            mi->setData(0, kIdRole, m.id);
-            mi->setData(0, kGroupRole, false);
-        }
-        items << gi;
-    }
-    rtvGroup->clear();
-    rtvGroup->addTopLevelItems(items);
-    rtvGroup->expandAll();
+    GroupTree::fill(rtvGroup, m_source.tree(ctx().db));
 }
 
 void GroupAssignWindow::reload()
@@ -111,11 +81,7 @@ void GroupAssignWindow::reload()
 
 qint64 GroupAssignWindow::groupOf(const QTreeWidgetItem *item)
 {
-    if (!item)
-        return -1;
-    if (!item->data(0, kGroupRole).toBool())
-        item = item->parent();
-    return item ? item->data(0, kIdRole).toLongLong() : -1;
+    return GroupTree::groupOf(item);
 }
 
 void GroupAssignWindow::dropMember(qint64 memberId, const QPoint &pos)

@@ -2,8 +2,7 @@
 
 #include "framework/GridView.h"
 #include "framework/TfmBase.h"
-
-#include <functional>
+#include "users/UserGroups.h"
 
 class QLabel;
 class QMimeData;
@@ -46,11 +45,10 @@ public:
 
 protected:
     struct Source {
-        QString groupSql;      // ID and name of every group
-        QString membersSql;    // ID and name of the members of the group bound to ?
-        QString gridSql;       // every member, with an "id" column
+        QList<UserGroups::Group> (*tree)(Database &); // the groups with their members
+        QString gridSql;                               // every member, with an "id" column
         QList<GridColumn> columns;
-        std::function<bool(Database &, qint64 member, qint64 group)> assign;
+        bool (*assign)(Database &, qint64 member, qint64 group);
     };
     GroupAssignWindow(AppContext &ctx, QWidget *owner, const QString &heading, Source source);
 

@@ -52,8 +52,8 @@ void upsert(Database &db, qint64 subject, qint64 programId, const QStringList &c
             insertValues);
 }
 
-const QStringList kFive = {QStringLiteral("RUN"), QStringLiteral("APPEND"), QStringLiteral("EDITQX"), QStringLiteral("DEL"),
-                           QStringLiteral("REPORT")};
+const QStringList kFive = {column(Right::Run), column(Right::Append), column(Right::EditQx), column(Right::Del),
+                           column(Right::Report)};
 
 } // namespace
 

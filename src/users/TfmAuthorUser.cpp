@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 TfmAuthorUser::TfmAuthorUser(AppContext &ctx, QWidget *owner) : TfmBase(ctx, owner)
@@ -116,10 +115,9 @@ void TfmAuthorUser::openWindow(AppContext &ctx, QWidget *owner)
 
 void TfmAuthorUser::prepare()
 {
-    QSqlQuery q = ctx().db.query(QStringLiteral("select ID, USERNAME from USER_INFO order by ID"));
-    while (q.next()) {
-        auto *item = new QListWidgetItem(q.value(1).toString(), lbUsers);
-        item->setData(Qt::UserRole, q.value(0).toLongLong());
+    for (const UserGroups::Member &u : UserAccounts::users(ctx().db)) {
+        auto *item = new QListWidgetItem(u.name, lbUsers);
+        item->setData(Qt::UserRole, u.id);
     }
     qyProgram->open();
     if (lbUsers->count() > 0)

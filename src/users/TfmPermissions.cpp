@@ -2,6 +2,7 @@
 
 #include "users/TfmProToProGroup.h"
 #include "users/TfmUserToGroup.h"
+#include "users/GroupTree.h"
 #include "users/UserGroups.h"
 
 #include <QCheckBox>
@@ -12,14 +13,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSqlQuery>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int kIdRole = Qt::UserRole;
-constexpr int kGroupRole = Qt::UserRole + 1;
 
 const Permissions::Right kRights[5] = {Permissions::Right::Run, Permissions::Right::Append, Permissions::Right::EditQx,
                                        Permissions::Right::Del, Permissions::Right::Report};
@@ -40,44 +37,6 @@ QLabel *link(const QString &text, const QString &name, QWidget *parent)
     l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     return l;
 }
-
-void fillTree(Database &db, QTreeWidget *tree, const QString &groupSql, const QString &memberSql)
-{
-    struct Node {
-        qint64 id;
-        QString name;
-    };
-    auto read = [&db](const QString &sql, const QVariantList &values) {
-        QList<Node> out;
-        QSqlQuery q = db.query(sql, values);
-        while (q.next())
-            out.append({q.value(0).toLongLong(), q.value(1).toString()});
-        return out;
-    };
-    QList<QTreeWidgetItem *> items;
-    for (const Node &g : read(groupSql, {})) {
-        auto *gi = new QTreeWidgetItem(QStringList{g.name});
-        gi->setData(0, kIdRole, g.id);
-        gi->setData(0, kGroupRole, true);
-        for (const Node &m : read(memberSql, {g.id})) {
-            auto *mi = new QTreeWidgetItem(gi, QStringList{m.name});
-            mi->setData(0, kIdRole, m.id);
-            mi->setData(0, kGroupRole, false);
-        }
-        items << gi;
-    }
-    tree->clear();
-    tree->addTopLevelItems(items);
-    tree->expandAll();
-}
-
-QTreeWidgetItem *findNode(QTreeWidget *tree, const QString &name)
-{
-    const QList<QTreeWidgetItem *> found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
-bool isGroupNode(const QTreeWidgetItem *item) { return item && item->data(0, kGroupRole).toBool(); }
 
 } // namespace
 
@@ -180,8 +139,7 @@ void TfmPermissions::buildUserTree()
 {
     m_user.reset();
     try {
-        fillTree(ctx().db, rtvUserGroup, QStringLiteral("select ID, user_groupName from user_group order by ID"),
-                 QStringLiteral("select ID, USERNAME from user_info where GroupID = ? order by ID"));
+        GroupTree::fill(rtvUserGroup, UserGroups::userGroupTree(ctx().db));
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
     }
@@ -191,25 +149,24 @@ void TfmPermissions::buildProgramTree()
 {
     m_program.reset();
     try {
-        fillTree(ctx().db, rtvProGroup, QStringLiteral("select ID, prp_groupName from pro_group order by ID"),
-                 QStringLiteral("select ID, PROGRAM_NAME from PROGRAM where pro_uid = ? order by ID"));
+        GroupTree::fill(rtvProGroup, UserGroups::programGroupTree(ctx().db));
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
     }
 }
 
-QTreeWidgetItem *TfmPermissions::userNode(const QString &name) const { return findNode(rtvUserGroup, name); }
-QTreeWidgetItem *TfmPermissions::programNode(const QString &name) const { return findNode(rtvProGroup, name); }
+QTreeWidgetItem *TfmPermissions::userNode(const QString &name) const { return GroupTree::find(rtvUserGroup, name); }
+QTreeWidgetItem *TfmPermissions::programNode(const QString &name) const { return GroupTree::find(rtvProGroup, name); }
 
 std::optional<TfmPermissions::Node> TfmPermissions::nodeOf(const QTreeWidgetItem *item)
 {
     if (!item)
         return std::nullopt;
     Node n;
-    n.id = item->data(0, kIdRole).toLongLong();
-    n.group = isGroupNode(item);
+    n.id = GroupTree::idOf(item);
+    n.group = GroupTree::isGroup(item);
     if (item->parent())
-        n.parent = item->parent()->data(0, kIdRole).toLongLong();
+        n.parent = GroupTree::idOf(item->parent());
     return n;
 }
 
@@ -261,12 +218,8 @@ void TfmPermissions::pressUserNode(QTreeWidgetItem *item)
         return;
     rtvUserGroup->setCurrentItem(item);
     m_user = nodeOf(item);
-    const std::optional<qint64> subject = subjectOf(*m_user);
-    if (!subject) {
-        ctx().prompter.MsgWarn(kNoPseudoId);
-        return;
-    }
-    showRows(*subject);
+    if (const std::optional<qint64> subject = selectedSubject())
+        showRows(*subject);
 }
 
 void TfmPermissions::pressProgramNode(QTreeWidgetItem *item)
@@ -280,12 +233,8 @@ void TfmPermissions::pressProgramNode(QTreeWidgetItem *item)
         return;
     rtvProGroup->setCurrentItem(item);
     m_program = nodeOf(item);
-    const std::optional<qint64> subject = subjectOf(*m_user);
-    if (!subject) {
-        ctx().prompter.MsgWarn(kNoPseudoId);
-        return;
-    }
-    showRows(*subject);
+    if (const std::optional<qint64> subject = selectedSubject())
+        showRows(*subject);
 }
 
 bool TfmPermissions::eventFilter(QObject *watched, QEvent *event)
@@ -400,28 +349,24 @@ void TfmPermissions::setWholeRow(int row, bool value)
 
 void TfmPermissions::grantAllClicked(bool value)
 {
-    storePending();
-    const std::optional<qint64> subject = selectedSubject();
-    if (!subject)
-        return;
-    try {
-        Permissions::grantAll(ctx().db, *subject, value, ctx().login.CurrentCompanyID.toLongLong());
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return;
-    }
-    ctx().prompter.MsgWarn(kDone);
-    openRows({ado_Qx->sql(), ado_Qx->sqlValues()});
+    grantToSelected([value](Database &db, qint64 subject, qint64 company) { Permissions::grantAll(db, subject, value, company); });
 }
 
 void TfmPermissions::grantRightClicked(Permissions::Right right, bool value)
+{
+    grantToSelected([right, value](Database &db, qint64 subject, qint64 company) {
+        Permissions::grantRight(db, subject, right, value, company);
+    });
+}
+
+void TfmPermissions::grantToSelected(const std::function<void(Database &, qint64 subject, qint64 company)> &grant)
 {
     storePending();
     const std::optional<qint64> subject = selectedSubject();
     if (!subject)
         return;
     try {
-        Permissions::grantRight(ctx().db, *subject, right, value, ctx().login.CurrentCompanyID.toLongLong());
+        grant(ctx().db, *subject, ctx().login.CurrentCompanyID.toLongLong());
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
         return;

@@ -4,6 +4,7 @@
 #include "framework/TFormNoarMal.h"
 #include "users/Permissions.h"
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -96,6 +97,8 @@ private:
     void buildPanels();
     void showRowValues(int row);
     std::optional<qint64> selectedSubject();
+    // A pop-up grant on the selected user or group; the rows are shown again.
+    void grantToSelected(const std::function<void(Database &, qint64 subject, qint64 company)> &grant);
 
     // What the user pressed last in each tree (kept apart from the trees'
     // own current item, which focus alone may set).

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "framework/TfmDataBase.h"
-
-class QLineEdit;
+#include "users/GroupListWindow.h"
 
 // The program groups ("程序组信息"), each with a unique name; they only sort the
 // programs in the permission window.
-class TfmProGroup : public TfmDataBase {
+class TfmProGroup : public GroupListWindow {
     Q_OBJECT
 public:
     TfmProGroup(AppContext &ctx, QWidget *owner);
@@ -15,11 +13,5 @@ public:
     static inline const QString kNoName = QStringLiteral("程序组名不能为空!");
     static inline const QString kDuplicate = QStringLiteral("程序组名已经存在,请更名或添加其他符号以示区别!");
 
-    QLineEdit *edtName;
-
     static void openWindow(AppContext &ctx, QWidget *owner);
-
-protected:
-    bool checkBeforePost() override;
-    void prepare() override;
 };

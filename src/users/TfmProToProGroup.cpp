@@ -8,11 +8,10 @@
 
 TfmProToProGroup::TfmProToProGroup(AppContext &ctx, QWidget *owner)
     : GroupAssignWindow(ctx, owner, QStringLiteral("程序归组"),
-                        {QStringLiteral("select ID, prp_groupName from pro_group order by ID"),
-                         QStringLiteral("select ID, PROGRAM_NAME from PROGRAM where pro_uid = ? order by ID"),
+                        {&UserGroups::programGroupTree,
                          QStringLiteral("select  PROGRAM_NAME,id from PROGRAM order by id"),
                          {GridColumn(QStringLiteral("PROGRAM_NAME"), QStringLiteral("模块名")).count()},
-                         [](Database &db, qint64 program, qint64 group) { return UserGroups::assignProgram(db, program, group); }})
+                         &UserGroups::assignProgram})
 {
     setWindowTitle(kTitle);
     btnGroups->setText(QStringLiteral("程序组信息"));

@@ -1,5 +1,7 @@
 #include "users/TfmProgram.h"
 
+#include "common/WindowRoutines.h"
+
 #include <QEvent>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -50,12 +52,8 @@ TfmProgramEdit::TfmProgramEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
 {
     setWindowTitle(QStringLiteral("程序数据"));
     resize(520, 220);
-    edtFormName = new QLineEdit(pnlData);
-    edtFormName->setObjectName(QStringLiteral("edtFormName"));
-    edtFormName->setAccessibleName(QStringLiteral("窗口名称"));
-    edtName = new QLineEdit(pnlData);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setAccessibleName(QStringLiteral("程序名称"));
+    edtFormName = NewControl<QLineEdit>(pnlData, QStringLiteral("edtFormName"));
+    edtName = NewControl<QLineEdit>(pnlData, QStringLiteral("edtName"));
     addField(0, 0, QStringLiteral("窗口名称"), edtFormName);
     addField(1, 0, QStringLiteral("程序名称"), edtName);
     form()->setColumnStretch(1, 1);

@@ -29,13 +29,7 @@ TfmUserMange::TfmUserMange(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse
         GridColumn(QStringLiteral("PHONE"), QStringLiteral("联系电话")),
         GridColumn(QStringLiteral("SMEMO"), QStringLiteral("备注")),
     });
-    // The store refuses deleting the administrator whichever way it is asked.
-    ADOQueryMaster->addBeforeDelete([this](RecordSet &rs) {
-        if (!UserAccounts::isAdministratorName(rs.value(QStringLiteral("USERNAME")).toString()))
-            return true;
-        this->ctx().prompter.MsgWarn(kNoDeleteAdmin);
-        return false;
-    });
+    ADOQueryMaster->addBeforeDelete([this](RecordSet &rs) { return !TfmUserMangeEdit::refuseAdministratorDelete(this->ctx(), rs); });
     btnResetPassword = addBottomButton(QStringLiteral("重置密码"), QStringLiteral("btnResetPassword"), [this] { resetPassword(); });
     btnResetPassword->setEnabled(ctx.login.isAdministrator());
     btnResetPassword->setToolTip(QStringLiteral("把所选用户的密码恢复为初始密码,该用户下次登录时须设置新密码"));
@@ -51,11 +45,8 @@ void TfmUserMange::openWindow(AppContext &ctx, QWidget *owner)
 
 void TfmUserMange::deleteUser()
 {
-    if (ADOQueryMaster->currentRow() >= 0
-        && UserAccounts::isAdministratorName(ADOQueryMaster->value(QStringLiteral("USERNAME")).toString())) {
-        ctx().prompter.MsgWarn(kNoDeleteAdmin);
+    if (TfmUserMangeEdit::refuseAdministratorDelete(ctx(), *ADOQueryMaster))
         return;
-    }
     TfmBaseChildBrowse::deleteClicked();
 }
 

@@ -14,7 +14,6 @@ public:
         "select ID,ADDRESS, USERNAME, SEX, BIRTHDAY, SCHOOL,SMEMO, EMAIL, PHONE,QQ, MSN, COMPANYID, CREATEMAN, "
         "CREATEDATE, CREATETIME, MODIFYMAN, MODIFYDATE, MODIFYTIME from USER_INFO");
     static inline const QString kNoRecord = QStringLiteral("目前没有记录,请添加新记录!");
-    static inline const QString kNoDeleteAdmin = QStringLiteral("管理员不能被删除!");
 
     QPushButton *btnResetPassword;
 

@@ -1,5 +1,6 @@
 #include "users/TfmUserMangeEdit.h"
 
+#include "common/WindowRoutines.h"
 #include "users/UserAccounts.h"
 
 #include <QGridLayout>
@@ -12,35 +13,21 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *edit(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setAccessibleName(caption);
-    return e;
-}
-
-} // namespace
-
 TfmUserMangeEdit::TfmUserMangeEdit(AppContext &ctx, QWidget *owner) : TfmDataPicEdit(ctx, owner)
 {
     setWindowTitle(QStringLiteral("用户管理"));
     resize(760, 460);
-    edtName = edit(pnlData, QStringLiteral("edtName"), QStringLiteral("用户名"));
-    edtSex = edit(pnlData, QStringLiteral("edtSex"), QStringLiteral("性别"));
+    edtName = NewControl<QLineEdit>(pnlData, QStringLiteral("edtName"));
+    edtSex = NewControl<QLineEdit>(pnlData, QStringLiteral("edtSex"));
     dtBirthday = new DateBox(pnlData);
     dtBirthday->setObjectName(QStringLiteral("dtBirthday"));
-    edtSchool = edit(pnlData, QStringLiteral("edtSchool"), QStringLiteral("毕业学校"));
-    edtAddress = edit(pnlData, QStringLiteral("edtAddress"), QStringLiteral("联系地址"));
-    edtEmail = edit(pnlData, QStringLiteral("edtEmail"), QStringLiteral("邮件"));
-    edtQQ = edit(pnlData, QStringLiteral("edtQQ"), QStringLiteral("QQ"));
-    edtMSN = edit(pnlData, QStringLiteral("edtMSN"), QStringLiteral("MSN"));
-    edtPhone = edit(pnlData, QStringLiteral("edtPhone"), QStringLiteral("电话"));
-    mmMemo = new QPlainTextEdit(pnlData);
-    mmMemo->setObjectName(QStringLiteral("mmMemo"));
-    mmMemo->setAccessibleName(QStringLiteral("个人简介"));
+    edtSchool = NewControl<QLineEdit>(pnlData, QStringLiteral("edtSchool"));
+    edtAddress = NewControl<QLineEdit>(pnlData, QStringLiteral("edtAddress"));
+    edtEmail = NewControl<QLineEdit>(pnlData, QStringLiteral("edtEmail"));
+    edtQQ = NewControl<QLineEdit>(pnlData, QStringLiteral("edtQQ"));
+    edtMSN = NewControl<QLineEdit>(pnlData, QStringLiteral("edtMSN"));
+    edtPhone = NewControl<QLineEdit>(pnlData, QStringLiteral("edtPhone"));
+    mmMemo = NewControl<QPlainTextEdit>(pnlData, QStringLiteral("mmMemo"));
 
     addField(0, 0, QStringLiteral("用户名"), edtName);
     addField(0, 1, QStringLiteral("性别"), edtSex);
@@ -84,13 +71,7 @@ TfmUserMangeEdit::TfmUserMangeEdit(AppContext &ctx, QWidget *owner) : TfmDataPic
     DBImageEx1->installEventFilter(this);
     disconnect(sbDel, &QToolButton::clicked, nullptr, nullptr);
     connect(sbDel, &QToolButton::clicked, this, &TfmUserMangeEdit::deleteUser);
-    // Whatever way a delete comes, the administrator's row stays.
-    ADOQueryMaster->addBeforeDelete([this](RecordSet &rs) {
-        if (!UserAccounts::isAdministratorName(rs.value(QStringLiteral("USERNAME")).toString()))
-            return true;
-        this->ctx().prompter.MsgWarn(QStringLiteral("管理员不能被删除!"));
-        return false;
-    });
+    ADOQueryMaster->addBeforeDelete([this](RecordSet &rs) { return !refuseAdministratorDelete(this->ctx(), rs); });
 }
 
 QWidget *TfmUserMangeEdit::firstField() const { return edtName; }
@@ -114,13 +95,9 @@ bool TfmUserMangeEdit::checkBeforePost()
     }
     const bool adding = rs->state() == RecordSet::State::Insert;
     try {
-        if (!adding) {
-            const QString stored = ctx().db.scalar(QStringLiteral("SELECT USERNAME FROM USER_INFO WHERE ID = ?"),
-                                                   {rs->currentId()}).toString();
-            if (UserAccounts::isAdministratorName(stored) && name != stored) {
-                ctx().prompter.MsgWarn(kNoRename);
-                return false;
-            }
+        if (!adding && UserAccounts::renamesAdministrator(ctx().db, rs->currentId(), name)) {
+            ctx().prompter.MsgWarn(kNoRename);
+            return false;
         }
         // Also on rename: a second "管理员" would hold every right.
         if (UserAccounts::nameTaken(ctx().db, name, adding ? -1 : rs->currentId())) {
@@ -139,14 +116,19 @@ bool TfmUserMangeEdit::checkBeforePost()
 
 bool TfmUserMangeEdit::deleteUser()
 {
-    if (ADOQueryMaster->currentRow() >= 0
-        && UserAccounts::isAdministratorName(ADOQueryMaster->value(QStringLiteral("USERNAME")).toString())) {
-        ctx().prompter.MsgWarn(QStringLiteral("管理员不能被删除!"));
+    if (refuseAdministratorDelete(ctx(), *ADOQueryMaster))
         return false;
-    }
     if (!TfmDataEdit::deleteClicked())
         return false;
     ctx().prompter.ShowMessage(kDeleted);
+    return true;
+}
+
+bool TfmUserMangeEdit::refuseAdministratorDelete(AppContext &ctx, const RecordSet &rs)
+{
+    if (rs.currentRow() < 0 || !UserAccounts::isAdministratorName(rs.value(QStringLiteral("USERNAME")).toString()))
+        return false;
+    ctx.prompter.MsgWarn(kNoDeleteAdmin);
     return true;
 }
 

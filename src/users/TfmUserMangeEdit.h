@@ -19,6 +19,7 @@ public:
     static inline const QString kDuplicate = QStringLiteral("您输入的用户名已经存在!");
     static inline const QString kNoName = QStringLiteral("用户名不能为空!");
     static inline const QString kNoRename = QStringLiteral("管理员不能更名!");
+    static inline const QString kNoDeleteAdmin = QStringLiteral("管理员不能被删除!");
     static inline const QString kDeleted = QStringLiteral("         数据已经成功删除!         ");
 
     QLineEdit *edtName;
@@ -37,6 +38,11 @@ public:
     // "删除": the administrator is refused before the question is asked; a
     // deletion is confirmed afterwards.
     bool deleteUser();
+
+    // Whether the current row of rs is the administrator's, which is never
+    // deleted; says so when it is. The list and this window ask it before the
+    // question and again, whichever way a delete comes, before the store.
+    static bool refuseAdministratorDelete(AppContext &ctx, const RecordSet &rs);
     // "获取裁剪": the next mouse drag on the picture selects the part to keep.
     void startCrop();
     // "应用裁剪": keeps the selected part of the picture.

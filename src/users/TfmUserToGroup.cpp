@@ -8,14 +8,13 @@
 
 TfmUserToGroup::TfmUserToGroup(AppContext &ctx, QWidget *owner)
     : GroupAssignWindow(ctx, owner, QStringLiteral("用户归群"),
-                        {QStringLiteral("select ID, user_groupName from user_group order by ID"),
-                         QStringLiteral("select ID, USERNAME from user_info where GroupID = ? order by ID"),
+                        {&UserGroups::userGroupTree,
                          QStringLiteral("select  USERNAME,sex,PHONE,ADDRESS,id  from user_info order by id"),
                          {GridColumn(QStringLiteral("USERNAME"), QStringLiteral("用户")).count(),
                           GridColumn(QStringLiteral("sex"), QStringLiteral("性别")).wide(50),
                           GridColumn(QStringLiteral("PHONE"), QStringLiteral("电话")),
                           GridColumn(QStringLiteral("ADDRESS"), QStringLiteral("地址"))},
-                         [](Database &db, qint64 user, qint64 group) { return UserAccounts::assignToGroup(db, user, group); }})
+                         &UserAccounts::assignToGroup})
 {
     setWindowTitle(kTitle);
     btnGroups->setText(QStringLiteral("用户组信息"));

@@ -7,12 +7,20 @@
 
 namespace UserAccounts {
 
+QList<UserGroups::Member> users(Database &db)
+{
+    QList<UserGroups::Member> out;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID, USERNAME FROM USER_INFO ORDER BY ID"));
+    while (q.next())
+        out.append({q.value(0).toLongLong(), q.value(1).toString()});
+    return out;
+}
+
 QStringList userNames(Database &db)
 {
     QStringList out;
-    QSqlQuery q = db.query(QStringLiteral("SELECT USERNAME, ID FROM USER_INFO ORDER BY ID"));
-    while (q.next())
-        out << q.value(0).toString();
+    for (const UserGroups::Member &u : users(db))
+        out << u.name;
     return out;
 }
 
@@ -55,6 +63,12 @@ ChangeResult changePassword(Database &db, const QString &userId, const QString &
 bool isAdministratorName(const QString &name)
 {
     return name == LoginContext::kAdministrator;
+}
+
+bool renamesAdministrator(Database &db, qint64 userId, const QString &name)
+{
+    const QString stored = db.scalar(QStringLiteral("SELECT USERNAME FROM USER_INFO WHERE ID = ?"), {userId}).toString();
+    return isAdministratorName(stored) && name != stored;
 }
 
 bool nameTaken(Database &db, const QString &name, qint64 excludeId)

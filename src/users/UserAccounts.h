@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "users/UserGroups.h"
+
 class Database;
 
 // Logging in and changing one's own password. Passwords are kept only as
@@ -17,7 +19,9 @@ struct User {
     bool mustChoosePassword = false;
 };
 
-// The names offered in the login window, in the order the users were created.
+// Every user (ID and name), in the order the users were created. Throws DbError.
+QList<UserGroups::Member> users(Database &db);
+// The names offered in the login window, in the same order.
 QStringList userNames(Database &db);
 
 // The first user (by ID) of that name whose stored password matches. A user
@@ -33,6 +37,10 @@ ChangeResult changePassword(Database &db, const QString &userId, const QString &
 // The administrator's row can be neither deleted nor renamed: the name is what
 // makes him the administrator.
 bool isAdministratorName(const QString &name);
+
+// Whether storing name on the user with that id would rename the
+// administrator (his stored name, not the one being edited, decides). Throws DbError.
+bool renamesAdministrator(Database &db, qint64 userId, const QString &name);
 
 // Whether another user (not excludeId; -1 for a new one) already has that name,
 // ignoring surrounding blanks. Names are how users log in and how the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -27,6 +28,22 @@ bool canAddGroup(Database &db);
 // code constant, never user text). Throws DbError.
 bool userGroupNameTaken(Database &db, const QString &name);
 bool programGroupNameTaken(Database &db, const QString &name);
+
+// A user or a program as the group trees show it.
+struct Member {
+    qint64 id = 0;
+    QString name;
+};
+struct Group {
+    qint64 id = 0;
+    QString name;
+    QList<Member> members;
+};
+
+// Every user group with its users, every program group with its programs, all
+// in ID order; a member naming no existing group is in none. Throws DbError.
+QList<Group> userGroupTree(Database &db);
+QList<Group> programGroupTree(Database &db);
 
 // Puts a program into a program group (0: none). False when there is no such program. Throws DbError.
 bool assignProgram(Database &db, qint64 programId, qint64 groupId);

@@ -237,6 +237,44 @@ private slots:
         QVERIFY(q1.next());
     }
 
+    void groupTreesHoldTheirMembersOnly()
+    {
+        TestEnv env;
+        auto group = [&](const QString &table, const QString &column, const QString &name) {
+            return env.db.insertRow(table, {{column, name}});
+        };
+        auto user = [&](const QString &name, const QVariant &groupId) {
+            return env.db.insertRow(QStringLiteral("USER_INFO"),
+                                    {{QStringLiteral("USERNAME"), name}, {QStringLiteral("GroupID"), groupId}});
+        };
+        const QString ug = QStringLiteral("user_group"), ugName = QStringLiteral("user_groupName");
+        const qint64 doctors = group(ug, ugName, QStringLiteral("医生组"));
+        const qint64 empty = group(ug, ugName, QStringLiteral("空组"));
+        const qint64 desk = group(ug, ugName, QStringLiteral("前台组"));
+        const qint64 b = user(QStringLiteral("乙"), doctors);
+        const qint64 c = user(QStringLiteral("丙"), desk);
+        const qint64 a = user(QStringLiteral("甲"), doctors);
+        user(QStringLiteral("孤"), 99);       // names no group
+        user(QStringLiteral("散"), QVariant()); // in none
+        auto shape = [](const QList<UserGroups::Group> &groups) {
+            QStringList out;
+            for (const UserGroups::Group &g : groups) {
+                QStringList members;
+                for (const UserGroups::Member &m : g.members)
+                    members << QStringLiteral("%1:%2").arg(m.id).arg(m.name);
+                out << QStringLiteral("%1:%2(%3)").arg(g.id).arg(g.name, members.join(u' '));
+            }
+            return out.join(u' ');
+        };
+        QCOMPARE(shape(UserGroups::userGroupTree(env.db)),
+                 QStringLiteral("%1:医生组(%2:乙 %3:甲) %4:空组() %5:前台组(%6:丙)").arg(doctors).arg(b).arg(a).arg(empty).arg(desk).arg(c));
+
+        const qint64 charging = group(QStringLiteral("pro_group"), QStringLiteral("prp_groupName"), QStringLiteral("收费"));
+        const qint64 item = programId(env, QStringLiteral("收费项目"));
+        QVERIFY(UserGroups::assignProgram(env.db, item, charging));
+        QCOMPARE(shape(UserGroups::programGroupTree(env.db)), QStringLiteral("%1:收费(%2:收费项目)").arg(charging).arg(item));
+    }
+
     void yesNoAnswer_data()
     {
         QTest::addColumn<std::optional<QString>>("answer");
@@ -263,6 +301,12 @@ private slots:
         QVERIFY(UserAccounts::nameTaken(env.db, QStringLiteral("  前台 ")));
         QVERIFY(!UserAccounts::nameTaken(env.db, QStringLiteral("前台"), id)); // itself
         QVERIFY(UserAccounts::nameTaken(env.db, QStringLiteral("管理员"), id));
+        // The stored name decides who is the administrator, not the one typed.
+        const qint64 admin = env.db.scalar(QStringLiteral("SELECT ID FROM USER_INFO WHERE USERNAME = ?"),
+                                           {QStringLiteral("管理员")}).toLongLong();
+        QVERIFY(UserAccounts::renamesAdministrator(env.db, admin, QStringLiteral("老板")));
+        QVERIFY(!UserAccounts::renamesAdministrator(env.db, admin, QStringLiteral("管理员")));
+        QVERIFY(!UserAccounts::renamesAdministrator(env.db, id, QStringLiteral("管理员")));
         // A new user logs in with the initial password and must choose his own.
         std::optional<UserAccounts::User> u = UserAccounts::authenticate(env.db, QStringLiteral("前台"), QStringLiteral("580917"),
                                                                          QStringLiteral("580917"));

@@ -5,6 +5,7 @@
 #include "app/Commands.h"
 #include "maintenance/TfmYSinfo.h"
 #include "users/Authority.h"
+#include "users/GroupTree.h"
 #include "users/TfmAuthorUser.h"
 #include "users/TfmLogin.h"
 #include "users/TfmProGroup.h"
@@ -61,11 +62,7 @@ class UserWindowsTest : public QObject {
     {
         return env.db.scalar(QStringLiteral("SELECT count(*) FROM USER_INFO WHERE USERNAME = ?"), {name}).toLongLong();
     }
-    static QTreeWidgetItem *node(QTreeWidget *tree, const QString &name)
-    {
-        const auto found = tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
-        return found.isEmpty() ? nullptr : found.first();
-    }
+    static QTreeWidgetItem *node(QTreeWidget *tree, const QString &name) { return GroupTree::find(tree, name); }
     // Drops the grid row of record onto the tree at pos, as the mouse does.
     static void drop(GroupAssignWindow *w, int record, const QPoint &pos, QMimeData *data = nullptr)
     {
