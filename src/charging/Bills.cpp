@@ -17,6 +17,21 @@ QVariant rateValue(const std::optional<int> &rate)
     return rate ? QVariant(double(*rate) / 100.0) : QVariant(QMetaType(QMetaType::Double));
 }
 
+// The header columns a save and an edit both write.
+QVariantMap headerValues(const Bill &bill)
+{
+    return {
+        {QStringLiteral("Patient_Handing"), orNull(bill.doctorId)},
+        {QStringLiteral("Charge_Yskx"), Money::toStore(bill.receivable)},
+        {QStringLiteral("Charge_zk"), rateValue(bill.rate)},
+        {QStringLiteral("Charge_YH"), Money::toStore(bill.reduced)},
+        {QStringLiteral("Charge_Sskx"), Money::toStore(bill.paid)},
+        {QStringLiteral("Charge_Fkfs"), bill.method},
+        {QStringLiteral("Charge_Memo"), bill.memo},
+        {QStringLiteral("CREATEDATE"), bill.date},
+    };
+}
+
 } // namespace
 
 Money::Fen Bill::linesTotal() const
@@ -111,23 +126,17 @@ Money::Fen BillStore::save(Bill &bill)
                     systemMemo = QStringLiteral("扣减预付款:") + bill.number;
             }
             // The header first: the unique number index refuses a clash before any line is written.
-            const qint64 id = m_db.insertRow(QStringLiteral("Oral_ChargeMain"), {
+            QVariantMap header = headerValues(bill);
+            header.insert({
                 {QStringLiteral("Charge_dh"), bill.number},
                 {QStringLiteral("Patient_id"), orNull(bill.patientId)},
-                {QStringLiteral("Patient_Handing"), orNull(bill.doctorId)},
-                {QStringLiteral("Charge_Yskx"), Money::toStore(bill.receivable)},
-                {QStringLiteral("Charge_zk"), rateValue(bill.rate)},
-                {QStringLiteral("Charge_YH"), Money::toStore(bill.reduced)},
-                {QStringLiteral("Charge_Sskx"), Money::toStore(bill.paid)},
-                {QStringLiteral("Charge_Fkfs"), bill.method},
-                {QStringLiteral("Charge_Memo"), bill.memo},
                 {QStringLiteral("Memo_bz"), systemMemo},
                 {QStringLiteral("COMPANYID"), m_login.CurrentCompanyID.toLongLong()},
                 {QStringLiteral("CREATEMAN"), m_login.CurrentUserName},
-                {QStringLiteral("CREATEDATE"), bill.date},
                 {QStringLiteral("CREATETIME"), now},
                 {QStringLiteral("MODIFYMAN"), QString(10, u' ')},
             });
+            const qint64 id = m_db.insertRow(QStringLiteral("Oral_ChargeMain"), header);
             for (const BillLine &l : bill.lines) {
                 const QVariant none;
                 m_db.exec(QStringLiteral("INSERT INTO Oral_Charge (Charge_dh,Charge_ID,Charge_Price,Charge_Count,Charge_Memo,"
@@ -161,19 +170,13 @@ Money::Fen BillStore::save(Bill &bill)
 void BillStore::updateHeader(const Bill &bill)
 {
     const QDateTime now = m_clock.now();
-    m_db.updateRow(QStringLiteral("Oral_ChargeMain"), bill.id, {
-        {QStringLiteral("Patient_Handing"), orNull(bill.doctorId)},
-        {QStringLiteral("Charge_Yskx"), Money::toStore(bill.receivable)},
-        {QStringLiteral("Charge_zk"), rateValue(bill.rate)},
-        {QStringLiteral("Charge_YH"), Money::toStore(bill.reduced)},
-        {QStringLiteral("Charge_Sskx"), Money::toStore(bill.paid)},
-        {QStringLiteral("Charge_Fkfs"), bill.method},
-        {QStringLiteral("Charge_Memo"), bill.memo},
-        {QStringLiteral("CREATEDATE"), bill.date},
+    QVariantMap header = headerValues(bill);
+    header.insert({
         {QStringLiteral("MODIFYMAN"), m_login.CurrentUserName},
         {QStringLiteral("MODIFYDATE"), now.date()},
         {QStringLiteral("MODIFYTIME"), now},
     });
+    m_db.updateRow(QStringLiteral("Oral_ChargeMain"), bill.id, header);
 }
 
 qint64 AdvanceAccount::recharge(qint64 patientId, Money::Fen amount, const QString &method, const QString &document,

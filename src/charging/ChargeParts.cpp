@@ -1,17 +1,23 @@
 #include "charging/ChargeParts.h"
 
+#include "charging/Bills.h"
+#include "charging/ChargeLookups.h"
 #include "common/AppContext.h"
 #include "common/TextRoutines.h"
 #include "framework/GridView.h"
 #include "framework/Report.h"
+#include "framework/DateBox.h"
 #include "maintenance/Doctors.h"
+#include "maintenance/TfmYSinfo.h"
 #include "patients/PatientListRows.h"
 
+#include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ChargeParts {
@@ -40,73 +46,184 @@ int rateHundredths(const QString &rateText)
     return int(Money::parse(rateText).value_or(100));
 }
 
-PatientInfo patient(AppContext &ctx, qint64 id)
+QLineEdit *amountField(QWidget *parent, const QString &name, const QString &caption, bool readOnly, int minimumWidth)
 {
-    PatientInfo p;
-    QSqlQuery q = ctx.db.query(QStringLiteral("SELECT ID, hz_Name, hz_Member FROM Oral_Patient WHERE ID=?"), {id});
-    if (q.next()) {
-        p.id = q.value(0).toLongLong();
-        p.name = q.value(1).toString();
-        p.member = q.value(2).toString();
-    }
-    return p;
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setAccessibleName(caption);
+    e->setReadOnly(readOnly);
+    e->setAlignment(Qt::AlignRight);
+    e->setMinimumWidth(minimumWidth);
+    return e;
 }
 
-QPair<qint64, QString> firstDoctor(AppContext &ctx)
+QComboBox *rateBox(QWidget *parent, const QString &caption)
 {
-    const QList<Doctor> doctors = Doctors::all(ctx.db);
-    if (doctors.isEmpty())
-        return {0, QString()};
-    return {doctors.first().id, doctors.first().name};
+    auto *c = new QComboBox(parent);
+    c->setObjectName(QStringLiteral("cbRate"));
+    c->setAccessibleName(caption);
+    c->addItems(rates());
+    return c;
+}
+
+QGridLayout *captionedRow(QWidget *parent, std::initializer_list<QWidget *> fields)
+{
+    auto *row = new QGridLayout;
+    int col = 0;
+    for (QWidget *w : fields) {
+        row->addWidget(new QLabel(w->accessibleName(), parent), 0, col);
+        row->addWidget(w, 1, col++);
+    }
+    return row;
+}
+
+QPushButton *addButton(QBoxLayout *row, QWidget *parent, const QString &caption, const QString &name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    row->addWidget(b);
+    return b;
 }
 
 namespace {
 
-void fillReceipt(AppContext &ctx, Report &r, const QString &templateName, const QString &billNumber, Money::Fen owed)
+QString receiptTitle(AppContext &ctx)
 {
-    const QString lineName = templateName == Report::kItemisedReceipt ? QStringLiteral("明细项目") : QStringLiteral("项目名称");
-    QSqlQuery h = ctx.db.query(
-        QStringLiteral("SELECT m.*, p.hz_Name AS pname, d.Medical_Name AS dname FROM Oral_ChargeMain m "
-                       "LEFT JOIN Oral_Patient p ON p.ID=m.Patient_id LEFT JOIN Oral_Medical d ON d.ID=m.Patient_Handing "
-                       "WHERE m.Charge_dh=?"),
-        {billNumber});
-    ReportDataset header = ReportDataset::fromQuery(h);
-    double paid = 0;
-    if (!header.isEmpty()) {
-        header.setValue(0, QStringLiteral("患者"), header.value(0, QStringLiteral("pname")));
-        header.setValue(0, QStringLiteral("经手人"), header.value(0, QStringLiteral("dname")));
-        header.setValue(0, QStringLiteral("欠款"), Money::toDouble(owed));
-        paid = Money::toDouble(Money::fromStore(header.value(0, QStringLiteral("Charge_Sskx"))));
-    }
-    QSqlQuery l = ctx.db.query(QStringLiteral("SELECT c.*, i.Charge_Name AS iname FROM Oral_Charge c "
-                                              "LEFT JOIN Oral_ChargeItem i ON i.ID=c.Charge_ID WHERE c.Charge_dh=? ORDER BY c.ID"),
-                               {billNumber});
-    ReportDataset lines = ReportDataset::fromQuery(l);
-    for (int i = 0; i < lines.rowCount(); ++i)
-        lines.setValue(i, lineName, lines.value(i, QStringLiteral("iname")));
-    r.setDataset(Report::kMaster, header);
-    r.setDataset(Report::kLines, lines);
-    r.setVariable(QStringLiteral("Title"), QString(ctx.login.CurrentCompanyName + QStringLiteral("收费单据")));
-    r.setVariable(QStringLiteral("ssje"), MoneyToChinese(paid));
+    return ctx.login.CurrentCompanyName + QStringLiteral("收费单据");
 }
 
 } // namespace
 
 std::unique_ptr<Report> receipt(AppContext &ctx, const QString &templateName, const QString &billNumber, Money::Fen owed)
 {
+    const QString lineName = templateName == Report::kItemisedReceipt ? QStringLiteral("明细项目") : QStringLiteral("项目名称");
+    const ReceiptRows rows = ChargeLookups::receipt(ctx.db, billNumber, lineName, owed);
     auto r = std::make_unique<Report>(ctx, templateName);
-    fillReceipt(ctx, *r, templateName, billNumber, owed);
+    r->setDataset(Report::kMaster, rows.header);
+    r->setDataset(Report::kLines, rows.lines);
+    r->setVariable(QStringLiteral("Title"), receiptTitle(ctx));
+    r->setVariable(QStringLiteral("ssje"), MoneyToChinese(Money::toDouble(rows.paid)));
     return r;
 }
 
 std::unique_ptr<Report> emptyReceipt(AppContext &ctx, const QString &templateName)
 {
     auto r = std::make_unique<Report>(ctx, templateName);
-    r->setVariable(QStringLiteral("Title"), QString(ctx.login.CurrentCompanyName + QStringLiteral("收费单据")));
+    r->setVariable(QStringLiteral("Title"), receiptTitle(ctx));
     return r;
 }
 
 } // namespace ChargeParts
+
+PatientBand::PatientBand(QWidget *parent, const QString &findTip) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnlPatientBand"));
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    auto value = [this](const QString &name, const QString &caption) {
+        auto *l = new QLabel(this);
+        l->setObjectName(name);
+        l->setAccessibleName(caption);
+        l->setMinimumWidth(90);
+        l->setStyleSheet(QStringLiteral("color: #0b3d91; font-weight: bold"));
+        return l;
+    };
+    lblName = value(QStringLiteral("lblName"), QStringLiteral("患者姓名:"));
+    lblMember = value(QStringLiteral("lblMember"), QStringLiteral("会员等级:"));
+    lblBalance = value(QStringLiteral("lblBalance"), QStringLiteral("预付款还剩:"));
+    btnFind = new QToolButton(this);
+    btnFind->setObjectName(QStringLiteral("btnFind"));
+    btnFind->setText(QStringLiteral("🔍"));
+    btnFind->setToolTip(findTip);
+    btnFind->setAccessibleName(findTip);
+    m_row->addWidget(new QLabel(lblName->accessibleName(), this));
+    m_row->addWidget(lblName);
+    m_row->addWidget(btnFind);
+    for (QLabel *l : {lblMember, lblBalance}) {
+        m_row->addSpacing(20);
+        m_row->addWidget(new QLabel(l->accessibleName(), this));
+        m_row->addWidget(l);
+    }
+    m_row->addStretch(1);
+}
+
+void PatientBand::addAfterFind(QWidget *w)
+{
+    m_row->insertWidget(m_row->indexOf(btnFind) + 1, w);
+}
+
+BillDetailsRow::BillDetailsRow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("pnlDetails"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    edtMemo = new QLineEdit(this);
+    edtMemo->setObjectName(QStringLiteral("edtMemo"));
+    edtMemo->setAccessibleName(QStringLiteral("备注"));
+    cbMethod = new QComboBox(this);
+    cbMethod->setObjectName(QStringLiteral("cbMethod"));
+    cbMethod->setAccessibleName(QStringLiteral("支付方式"));
+    cbMethod->addItems(ChargeParts::paymentMethods());
+    edtDoctor = new QLineEdit(this);
+    edtDoctor->setObjectName(QStringLiteral("edtDoctor"));
+    edtDoctor->setAccessibleName(QStringLiteral("经手医生："));
+    edtDoctor->setReadOnly(true);
+    btnDoctor = new QToolButton(this);
+    btnDoctor->setObjectName(QStringLiteral("btnDoctor"));
+    btnDoctor->setText(QStringLiteral("…"));
+    deDate = new DateBox(this);
+    deDate->setObjectName(QStringLiteral("deDate"));
+    deDate->setAccessibleName(QStringLiteral("收费日期"));
+    for (QWidget *w : std::initializer_list<QWidget *>{edtMemo, cbMethod, edtDoctor, deDate}) {
+        row->addWidget(new QLabel(w->accessibleName(), this));
+        row->addWidget(w, w == edtMemo ? 1 : 0);
+        if (w == edtDoctor)
+            row->addWidget(btnDoctor);
+    }
+}
+
+void BillDetailsRow::prepare(AppContext &ctx)
+{
+    const QList<Doctor> doctors = Doctors::all(ctx.db);
+    m_doctorId = doctors.isEmpty() ? 0 : doctors.first().id;
+    edtDoctor->setText(doctors.isEmpty() ? QString() : doctors.first().name);
+    deDate->setToday(ctx.clock.today());
+}
+
+void BillDetailsRow::startBill(const Bill &bill)
+{
+    edtMemo->clear();
+    cbMethod->setCurrentIndex(0);
+    deDate->setNullableDate(bill.date);
+}
+
+bool BillDetailsRow::pickDoctor(AppContext &ctx, QWidget *owner, const std::function<bool()> &mayChange)
+{
+    const std::optional<PickedRow> row = TfmYSinfo::pickDoctor(
+        ctx, owner, QStringLiteral("Medical_sp-") + (m_doctorId > 0 ? QString::number(m_doctorId) : QString()));
+    if (!row || row->id() < 0 || !mayChange())
+        return false;
+    m_doctorId = row->id();
+    edtDoctor->setText(row->value(QStringLiteral("Medical_Name")).toString());
+    return true;
+}
+
+void BillDetailsRow::checkMethod(AppContext &ctx, int index, Money::Fen balance)
+{
+    if (cbMethod->itemText(index) == Bill::kDeductAdvance && balance <= 0) {
+        ctx.prompter.MsgWarn(kNoAdvance);
+        cbMethod->setCurrentIndex(0);
+    }
+}
+
+void BillDetailsRow::fill(Bill &bill, const QDate &today) const
+{
+    bill.doctorId = m_doctorId;
+    bill.method = cbMethod->currentText();
+    bill.memo = edtMemo->text();
+    bill.date = deDate->nullableDate().isValid() ? deDate->nullableDate() : today;
+}
 
 PatientPickPanel::PatientPickPanel(AppContext &ctx, QWidget *parent, const QString &nameCaption,
                                    const QString &mobileCaption)

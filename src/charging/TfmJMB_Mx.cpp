@@ -1,22 +1,20 @@
 #include "charging/TfmJMB_Mx.h"
 
+#include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
-#include "framework/DateBox.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
 #include "framework/Report.h"
-#include "maintenance/TfmYSinfo.h"
+#include "framework/TfmDataEdit.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -24,19 +22,12 @@
 
 namespace {
 
-const QString kNoAppend = QStringLiteral("您无新增数据的权限。请与管理员联系!");
-const QString kNoEdit = QStringLiteral("您无修改数据的权限。请与管理员联系!");
-const QString kNoDelete = QStringLiteral("您没有删除数据的权限。请与管理员联系!");
 enum LineColumn { ColItem, ColPrice, ColCount, ColAmount, ColMemo };
-
-QString shown(const std::optional<Money::Fen> &f)
-{
-    return f ? Money::text(*f) : QString();
-}
 
 } // namespace
 
-TfmJMB_Mx::TfmJMB_Mx(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBase(ctx, owner), m_startPatient(patientId)
+TfmJMB_Mx::TfmJMB_Mx(AppContext &ctx, QWidget *owner, qint64 patientId)
+    : BillWindow(ctx, owner, patientId, Report::kItemisedReceipt)
 {
     setWindowTitle(kTitle);
     setObjectName(QStringLiteral("TfmJMB_Mx"));
@@ -73,35 +64,8 @@ TfmJMB_Mx::TfmJMB_Mx(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBas
     auto *right = new QVBoxLayout;
     main->addLayout(right, 1);
 
-    // --- patient band -------------------------------------------------------------
-    auto *band = new QHBoxLayout;
-    auto value = [this](const QString &name, const QString &caption) {
-        auto *l = new QLabel(this);
-        l->setObjectName(name);
-        l->setAccessibleName(caption);
-        l->setMinimumWidth(80);
-        l->setStyleSheet(QStringLiteral("color: #0b3d91; font-weight: bold"));
-        return l;
-    };
-    lblName = value(QStringLiteral("lblName"), QStringLiteral("患者姓名:"));
-    lblMember = value(QStringLiteral("lblMember"), QStringLiteral("会员等级:"));
-    lblBalance = value(QStringLiteral("lblBalance"), QStringLiteral("预付款还剩:"));
-    btnFind = new QToolButton(this);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
-    btnFind->setText(QStringLiteral("🔍"));
-    btnFind->setToolTip(QStringLiteral("查找患者"));
-    btnFind->setAccessibleName(QStringLiteral("查找患者"));
-    band->addWidget(new QLabel(QStringLiteral("患者姓名:"), this));
-    band->addWidget(lblName);
-    band->addWidget(btnFind);
-    band->addSpacing(16);
-    band->addWidget(new QLabel(QStringLiteral("会员等级:"), this));
-    band->addWidget(lblMember);
-    band->addSpacing(16);
-    band->addWidget(new QLabel(QStringLiteral("预付款还剩:"), this));
-    band->addWidget(lblBalance);
-    band->addStretch(1);
-    right->addLayout(band);
+    band = new PatientBand(this, QStringLiteral("查找患者"));
+    right->addWidget(band);
 
     // --- lines --------------------------------------------------------------------
     twLines = new QTableWidget(0, 5, this);
@@ -130,71 +94,23 @@ TfmJMB_Mx::TfmJMB_Mx(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBas
     QAction *nDeleteLine = pmLines->addAction(QStringLiteral("删除"));
 
     // --- amount band -------------------------------------------------------------
-    auto *amounts = new QGridLayout;
-    auto field = [this](const QString &name, const QString &caption, bool readOnly) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setAccessibleName(caption);
-        e->setReadOnly(readOnly);
-        e->setAlignment(Qt::AlignRight);
-        e->setMinimumWidth(64);
-        return e;
-    };
-    edtPrior = field(QStringLiteral("edtPrior"), QStringLiteral("以往欠费"), true);
-    edtDue = field(QStringLiteral("edtDue"), QStringLiteral("本次应缴"), true);
-    edtTotal = field(QStringLiteral("edtTotal"), QStringLiteral("共计应收"), true);
-    edtReduced = field(QStringLiteral("edtReduced"), QStringLiteral("优惠后费用"), false);
-    edtPaid = field(QStringLiteral("edtPaid"), QStringLiteral("实际交纳"), false);
-    edtOwed = field(QStringLiteral("edtOwed"), QStringLiteral("欠费"), true);
-    cbRate = new QComboBox(this);
-    cbRate->setObjectName(QStringLiteral("cbRate"));
-    cbRate->setAccessibleName(QStringLiteral("打折"));
-    cbRate->addItems(ChargeParts::rates());
-    int col = 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{edtPrior, edtDue, edtTotal, edtReduced, edtPaid, edtOwed, cbRate}) {
-        amounts->addWidget(new QLabel(w->accessibleName(), this), 0, col);
-        amounts->addWidget(w, 1, col++);
-    }
-    right->addLayout(amounts);
-    auto *more = new QHBoxLayout;
-    edtMemo = new QLineEdit(this);
-    edtMemo->setObjectName(QStringLiteral("edtMemo"));
-    edtMemo->setAccessibleName(QStringLiteral("备注"));
-    cbMethod = new QComboBox(this);
-    cbMethod->setObjectName(QStringLiteral("cbMethod"));
-    cbMethod->setAccessibleName(QStringLiteral("支付方式"));
-    cbMethod->addItems(ChargeParts::paymentMethods());
-    edtDoctor = new QLineEdit(this);
-    edtDoctor->setObjectName(QStringLiteral("edtDoctor"));
-    edtDoctor->setReadOnly(true);
-    btnDoctor = new QToolButton(this);
-    btnDoctor->setObjectName(QStringLiteral("btnDoctor"));
-    btnDoctor->setText(QStringLiteral("…"));
-    deDate = new DateBox(this);
-    deDate->setObjectName(QStringLiteral("deDate"));
-    more->addWidget(new QLabel(QStringLiteral("备注"), this));
-    more->addWidget(edtMemo, 1);
-    more->addWidget(new QLabel(QStringLiteral("支付方式"), this));
-    more->addWidget(cbMethod);
-    more->addWidget(new QLabel(QStringLiteral("经手医生："), this));
-    more->addWidget(edtDoctor);
-    more->addWidget(btnDoctor);
-    more->addWidget(new QLabel(QStringLiteral("收费日期"), this));
-    more->addWidget(deDate);
-    right->addLayout(more);
+    using ChargeParts::amountField;
+    edtPrior = amountField(this, QStringLiteral("edtPrior"), QStringLiteral("以往欠费"), true, 64);
+    edtDue = amountField(this, QStringLiteral("edtDue"), QStringLiteral("本次应缴"), true, 64);
+    edtTotal = amountField(this, QStringLiteral("edtTotal"), QStringLiteral("共计应收"), true, 64);
+    edtReduced = amountField(this, QStringLiteral("edtReduced"), QStringLiteral("优惠后费用"), false, 64);
+    edtPaid = amountField(this, QStringLiteral("edtPaid"), QStringLiteral("实际交纳"), false, 64);
+    edtOwed = amountField(this, QStringLiteral("edtOwed"), QStringLiteral("欠费"), true, 64);
+    cbRate = ChargeParts::rateBox(this, QStringLiteral("打折"));
+    right->addLayout(ChargeParts::captionedRow(this, {edtPrior, edtDue, edtTotal, edtReduced, edtPaid, edtOwed, cbRate}));
+    details = new BillDetailsRow(this);
+    right->addWidget(details);
     auto *buttons = new QHBoxLayout;
-    auto button = [this, buttons](const QString &caption, const QString &name) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
     buttons->addStretch(1);
-    sbSave = button(QStringLiteral("保存"), QStringLiteral("sbSave"));
-    sbDesign = button(QStringLiteral("修改报表"), QStringLiteral("sbDesign"));
-    sbPrint = button(QStringLiteral("打印"), QStringLiteral("sbPrint"));
-    sbClose = button(QStringLiteral("关闭"), QStringLiteral("sbClose"));
+    sbSave = ChargeParts::addButton(buttons, this, QStringLiteral("保存"), QStringLiteral("sbSave"));
+    sbDesign = ChargeParts::addButton(buttons, this, QStringLiteral("修改报表"), QStringLiteral("sbDesign"));
+    sbPrint = ChargeParts::addButton(buttons, this, QStringLiteral("打印"), QStringLiteral("sbPrint"));
+    sbClose = ChargeParts::addButton(buttons, this, QStringLiteral("关闭"), QStringLiteral("sbClose"));
     right->addLayout(buttons);
 
     pnlPatient = new PatientPickPanel(ctx, this, QStringLiteral("姓名"), QStringLiteral("手机"));
@@ -202,7 +118,7 @@ TfmJMB_Mx::TfmJMB_Mx(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBas
 
     connect(edtPy, &QLineEdit::textChanged, this, &TfmJMB_Mx::locateItem);
     connect(grdItems, &GridView::recordDoubleClicked, this, &TfmJMB_Mx::addLine);
-    connect(btnFind, &QToolButton::clicked, this, [this] { pnlPatient->open(); });
+    connect(band->btnFind, &QToolButton::clicked, this, [this] { pnlPatient->open(); });
     connect(pnlPatient, &PatientPickPanel::chosen, this, &TfmJMB_Mx::choosePatient);
     connect(twLines, &QTableWidget::cellChanged, this, &TfmJMB_Mx::lineEdited);
     connect(twLines, &QWidget::customContextMenuRequested, this,
@@ -212,12 +128,12 @@ TfmJMB_Mx::TfmJMB_Mx(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBas
     connect(cbRate, &QComboBox::activated, this, &TfmJMB_Mx::rateChosen);
     connect(edtPaid, &QLineEdit::editingFinished, this, &TfmJMB_Mx::paidEdited);
     connect(edtReduced, &QLineEdit::textEdited, this, &TfmJMB_Mx::reducedEdited);
-    connect(cbMethod, &QComboBox::activated, this, &TfmJMB_Mx::methodChosen);
-    connect(edtMemo, &QLineEdit::textEdited, this, [this] { headerTouched(); });
-    connect(btnDoctor, &QToolButton::clicked, this, &TfmJMB_Mx::pickDoctor);
+    connect(details->cbMethod, &QComboBox::activated, this, &TfmJMB_Mx::methodChosen);
+    connect(details->edtMemo, &QLineEdit::textEdited, this, [this] { headerTouched(); });
+    connect(details->btnDoctor, &QToolButton::clicked, this, &BillWindow::pickDoctor);
     connect(sbSave, &QPushButton::clicked, this, &TfmJMB_Mx::save);
-    connect(sbPrint, &QPushButton::clicked, this, &TfmJMB_Mx::print);
-    connect(sbDesign, &QPushButton::clicked, this, &TfmJMB_Mx::designReport);
+    connect(sbPrint, &QPushButton::clicked, this, &BillWindow::print);
+    connect(sbDesign, &QPushButton::clicked, this, &BillWindow::designReport);
     connect(sbClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -229,10 +145,7 @@ void TfmJMB_Mx::prepare()
     for (int r = 0; r < qyItems->rowCount(); ++r)
         m_itemNames.insert(qyItems->value(r, QStringLiteral("ID")).toLongLong(),
                            qyItems->value(r, QStringLiteral("Charge_Name")).toString());
-    const auto doctor = ChargeParts::firstDoctor(ctx());
-    m_doctorId = doctor.first;
-    edtDoctor->setText(doctor.second);
-    deDate->setToday(ctx().clock.today());
+    details->prepare(ctx());
     edtPrior->setText(QStringLiteral("0"));
     showLines();
     updateButtons();
@@ -253,26 +166,19 @@ void TfmJMB_Mx::locateItem(const QString &text)
 void TfmJMB_Mx::choosePatient(qint64 patientId)
 {
     try {
-        const ChargeParts::PatientInfo p = ChargeParts::patient(ctx(), patientId);
+        const ChargePatient p = ChargeLookups::patient(ctx().db, patientId);
         if (p.id == 0)
             return;
         // A bill with lines that was not saved is stored before the next one starts.
-        if (m_entering && m_bill && !m_bill->lines.isEmpty() && !storeBill(true))
+        if (m_entering && m_bill && !m_bill->lines.isEmpty() && !storeEntered(true))
             return;
         if (!CanAppend) {
-            ctx().prompter.MsgWarn(kNoAppend);
+            ctx().prompter.MsgWarn(TfmDataEdit::kNoAppend);
             return;
         }
-        lblName->setText(p.name);
-        lblMember->setText(p.member);
-        m_balance = BillStore::advanceBalance(ctx().db, p.id);
-        lblBalance->setText(Money::text(m_balance));
-        BillStore store(ctx().db, ctx().login, ctx().clock);
-        m_bill = store.start(p.id);
+        m_prior = startBill(p);
         m_bill->lineAudit = false;
-        m_bill->doctorId = m_doctorId;
         m_entering = true;
-        m_prior = BillStore::arrears(ctx().db, p.id);
         m_rate.reset();
         m_receivable.reset();
         m_filling = true;
@@ -280,9 +186,6 @@ void TfmJMB_Mx::choosePatient(qint64 patientId)
         edtReduced->clear();
         edtPaid->clear();
         edtOwed->clear();
-        edtMemo->clear();
-        cbMethod->setCurrentIndex(0);
-        deDate->setNullableDate(m_bill->date);
         m_filling = false;
         showLines();
         linesChanged();
@@ -294,14 +197,14 @@ void TfmJMB_Mx::choosePatient(qint64 patientId)
 
 void TfmJMB_Mx::addLine(int itemRow)
 {
-    if (lblName->text().isEmpty()) {
+    if (band->lblName->text().isEmpty()) {
         ctx().prompter.MsgWarn(kNoPatient);
         return;
     }
     if (!m_entering || !m_bill || itemRow < 0)
         return;
     if (!CanAppend) {
-        ctx().prompter.MsgWarn(kNoAppend);
+        ctx().prompter.MsgWarn(TfmDataEdit::kNoAppend);
         return;
     }
     BillLine l;
@@ -321,7 +224,7 @@ void TfmJMB_Mx::deleteLine()
     if (ctx().prompter.MsgAskOKCancel(kAskDeleteLine) != PromptButton::Ok)
         return;
     if (!CanDelete) {
-        ctx().prompter.MsgWarn(kNoDelete);
+        ctx().prompter.MsgWarn(TfmDataEdit::kNoDelete);
         return;
     }
     m_bill->lines.removeAt(row);
@@ -334,8 +237,6 @@ void TfmJMB_Mx::showLines()
     m_filling = true;
     const QList<BillLine> lines = m_bill ? m_bill->lines : QList<BillLine>();
     twLines->setRowCount(int(lines.size()));
-    Money::Fen total = 0;
-    qint64 count = 0;
     for (int r = 0; r < lines.size(); ++r) {
         const BillLine &l = lines[r];
         auto set = [&](int c, const QString &text, bool editable) {
@@ -351,12 +252,18 @@ void TfmJMB_Mx::showLines()
         set(ColCount, QString::number(l.count.value_or(0)), true);
         set(ColAmount, Money::text2(l.amount()), false);
         set(ColMemo, l.memo, true);
-        total += l.amount();
-        count += l.count.value_or(0);
     }
-    lblLineTotal->setText(Money::text2(total));
-    lblCountTotal->setText(QString::number(count));
+    showTotals();
     m_filling = false;
+}
+
+void TfmJMB_Mx::showTotals()
+{
+    qint64 count = 0;
+    for (const BillLine &l : m_bill ? m_bill->lines : QList<BillLine>())
+        count += l.count.value_or(0);
+    lblLineTotal->setText(Money::text2(m_bill ? m_bill->linesTotal() : 0));
+    lblCountTotal->setText(QString::number(count));
 }
 
 void TfmJMB_Mx::lineEdited(int row, int column)
@@ -364,7 +271,7 @@ void TfmJMB_Mx::lineEdited(int row, int column)
     if (m_filling || !m_bill || row >= m_bill->lines.size())
         return;
     if (!CanEdit) {
-        ctx().prompter.MsgWarn(kNoEdit);
+        ctx().prompter.MsgWarn(TfmDataEdit::kNoEdit);
         // Shown again once the edited cell has finished signalling.
         QTimer::singleShot(0, this, &TfmJMB_Mx::showLines);
         return;
@@ -387,11 +294,7 @@ void TfmJMB_Mx::lineEdited(int row, int column)
     twLines->item(row, ColPrice)->setText(Money::text2(l.price));
     twLines->item(row, ColCount)->setText(QString::number(l.count.value_or(0)));
     twLines->item(row, ColAmount)->setText(Money::text2(l.amount()));
-    qint64 count = 0;
-    for (const BillLine &x : m_bill->lines)
-        count += x.count.value_or(0);
-    lblLineTotal->setText(Money::text2(m_bill->linesTotal()));
-    lblCountTotal->setText(QString::number(count));
+    showTotals();
     m_filling = false;
     linesChanged();
 }
@@ -417,7 +320,7 @@ bool TfmJMB_Mx::headerTouched()
         return false;
     if (m_bill && m_bill->isStored() && !m_entering) {
         if (!CanEdit) {
-            ctx().prompter.MsgWarn(kNoEdit);
+            ctx().prompter.MsgWarn(TfmDataEdit::kNoEdit);
             return false;
         }
         // A stored bill is edited: only its header will be written again.
@@ -437,7 +340,7 @@ void TfmJMB_Mx::rateChosen(int index)
     m_filling = true;
     edtReduced->setText(Money::text(yskx));
     edtPaid->setText(Money::text(yskx));
-    edtOwed->setText(Money::text(yskx - yskx + m_prior));
+    edtOwed->setText(Money::text(m_prior)); // the discounted amount is paid in full
     m_filling = false;
 }
 
@@ -463,45 +366,19 @@ void TfmJMB_Mx::reducedEdited()
 
 void TfmJMB_Mx::methodChosen(int index)
 {
-    if (!headerTouched())
-        return;
-    if (cbMethod->itemText(index) == Bill::kDeductAdvance && m_balance <= 0) {
-        ctx().prompter.MsgWarn(kNoAdvance);
-        cbMethod->setCurrentIndex(0);
-    }
+    if (headerTouched())
+        details->checkMethod(ctx(), index, m_balance);
 }
 
-bool TfmJMB_Mx::pickDoctor()
-{
-    const std::optional<PickedRow> row = TfmYSinfo::pickDoctor(
-        ctx(), this, QStringLiteral("Medical_sp-") + (m_doctorId > 0 ? QString::number(m_doctorId) : QString()));
-    if (!row || row->id() < 0 || !headerTouched())
-        return false;
-    m_doctorId = row->id();
-    edtDoctor->setText(row->value(QStringLiteral("Medical_Name")).toString());
-    return true;
-}
-
-bool TfmJMB_Mx::storeBill(bool quiet)
+bool TfmJMB_Mx::storeEntered(bool quiet)
 {
     Bill b = *m_bill;
-    b.doctorId = m_doctorId;
     b.receivable = m_receivable;
     b.rate = m_rate;
     b.reduced = Money::parse(edtReduced->text());
     b.paid = Money::parse(edtPaid->text());
-    b.method = cbMethod->currentText();
-    b.memo = edtMemo->text();
-    b.date = deDate->nullableDate().isValid() ? deDate->nullableDate() : ctx().clock.today();
-    try {
-        BillStore(ctx().db, ctx().login, ctx().clock).save(b);
-        m_balance = BillStore::advanceBalance(ctx().db, b.patientId);
-        lblBalance->setText(Money::text(m_balance));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!storeBill(b))
         return false;
-    }
-    m_bill = b;
     m_entering = false;
     showLines();
     updateButtons();
@@ -522,7 +399,7 @@ bool TfmJMB_Mx::save()
     }
     if (!m_entering)
         return true;
-    return storeBill(false);
+    return storeEntered(false);
 }
 
 std::unique_ptr<Report> TfmJMB_Mx::receipt()
@@ -534,28 +411,6 @@ std::unique_ptr<Report> TfmJMB_Mx::receipt()
     return ChargeParts::receipt(ctx(), Report::kItemisedReceipt, m_bill->number, owed);
 }
 
-void TfmJMB_Mx::print()
-{
-    try {
-        if (auto r = receipt())
-            r->preview(this);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
-}
-
-void TfmJMB_Mx::designReport()
-{
-    try {
-        std::unique_ptr<Report> r = receipt();
-        if (!r)
-            r = ChargeParts::emptyReceipt(ctx(), Report::kItemisedReceipt);
-        r->edit(this);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
-}
-
 void TfmJMB_Mx::updateButtons()
 {
     sbPrint->setEnabled(!m_entering && m_bill && m_bill->isStored());
@@ -564,7 +419,7 @@ void TfmJMB_Mx::updateButtons()
 void TfmJMB_Mx::reject()
 {
     if (m_entering && m_bill && !m_bill->lines.isEmpty()) {
-        if (ctx().prompter.MsgAskOKCancel(kAskSaveOnClose) == PromptButton::Ok && !storeBill(true))
+        if (ctx().prompter.MsgAskOKCancel(kAskSaveOnClose) == PromptButton::Ok && !storeEntered(true))
             return;
     }
     m_entering = false;

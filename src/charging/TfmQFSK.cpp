@@ -1,8 +1,10 @@
 #include "charging/TfmQFSK.h"
 
+#include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
 #include "common/TextRoutines.h"
 #include "framework/DateBox.h"
+#include "framework/TfmDataEdit.h"
 #include "framework/WidgetPrinter.h"
 #include "maintenance/Doctors.h"
 
@@ -19,8 +21,6 @@
 
 namespace {
 
-const QString kNoAppend = QStringLiteral("您无新增数据的权限。请与管理员联系!");
-const QString kNoEdit = QStringLiteral("您无修改数据的权限。请与管理员联系!");
 const QString kSection = QStringLiteral("sjqf_title_wz");
 const QString kKey = QStringLiteral("wz");
 constexpr int kDefaultTitleX = 180;
@@ -184,14 +184,14 @@ void TfmQFSK::showEvent(QShowEvent *event)
 void TfmQFSK::choosePatient(qint64 patientId)
 {
     try {
-        const ChargeParts::PatientInfo p = ChargeParts::patient(ctx(), patientId);
+        const ChargePatient p = ChargeLookups::patient(ctx().db, patientId);
         if (p.id == 0)
             return;
         m_arrears = BillStore::arrears(ctx().db, p.id);
         edtArrears->setText(Money::text(m_arrears));
         pnlPatient->hide();
         if (!CanAppend) {
-            ctx().prompter.MsgWarn(kNoAppend);
+            ctx().prompter.MsgWarn(TfmDataEdit::kNoAppend);
             return;
         }
         m_bill = BillStore(ctx().db, ctx().login, ctx().clock).start(p.id);
@@ -219,7 +219,7 @@ bool TfmQFSK::headerTouched()
         return false;
     if (!m_entering && m_bill && m_bill->isStored()) {
         if (!CanEdit) {
-            ctx().prompter.MsgWarn(kNoEdit);
+            ctx().prompter.MsgWarn(TfmDataEdit::kNoEdit);
             return false;
         }
         m_entering = true;
@@ -246,7 +246,7 @@ void TfmQFSK::paidChanged()
     edtOwed->setText(Money::text(m_arrears - *paid));
 }
 
-void TfmQFSK::methodChosen(int index)
+void TfmQFSK::methodChosen()
 {
     if (!m_entering && !(m_bill && m_bill->isStored() && CanEdit)) {
         ctx().prompter.MsgWarn(kNotEditing);
@@ -254,7 +254,6 @@ void TfmQFSK::methodChosen(int index)
         return;
     }
     headerTouched();
-    Q_UNUSED(index);
 }
 
 bool TfmQFSK::save()

@@ -67,7 +67,7 @@ protected:
 
 private:
     void paidChanged();
-    void methodChosen(int index);
+    void methodChosen();
     bool headerTouched();
     void updateButtons();
 

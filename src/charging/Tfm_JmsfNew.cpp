@@ -1,9 +1,10 @@
 #include "charging/Tfm_JmsfNew.h"
 
+#include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
 #include "framework/DateBox.h"
 #include "framework/Report.h"
-#include "maintenance/TfmYSinfo.h"
+#include "framework/TfmDataEdit.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -12,26 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSqlQuery>
-#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kNoAppend = QStringLiteral("您无新增数据的权限。请与管理员联系!");
-const QString kNoEdit = QStringLiteral("您无修改数据的权限。请与管理员联系!");
-
-QLineEdit *amountField(QWidget *parent, const QString &name, const QString &caption, bool readOnly)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setAccessibleName(caption);
-    e->setReadOnly(readOnly);
-    e->setAlignment(Qt::AlignRight);
-    e->setMinimumWidth(70);
-    return e;
-}
 
 QString shown(const std::optional<Money::Fen> &f)
 {
@@ -40,48 +25,22 @@ QString shown(const std::optional<Money::Fen> &f)
 
 } // namespace
 
-Tfm_JmsfNew::Tfm_JmsfNew(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBase(ctx, owner), m_startPatient(patientId)
+Tfm_JmsfNew::Tfm_JmsfNew(AppContext &ctx, QWidget *owner, qint64 patientId)
+    : BillWindow(ctx, owner, patientId, Report::kReceipt)
 {
     setWindowTitle(kTitle);
     setObjectName(QStringLiteral("Tfm_JmsfNew"));
     resize(860, 600);
     auto *main = new QVBoxLayout(this);
 
-    // --- patient band ------------------------------------------------------
-    auto *band = new QHBoxLayout;
-    auto value = [this](const QString &name, const QString &caption) {
-        auto *l = new QLabel(this);
-        l->setObjectName(name);
-        l->setAccessibleName(caption);
-        l->setMinimumWidth(90);
-        l->setStyleSheet(QStringLiteral("color: #0b3d91; font-weight: bold"));
-        return l;
-    };
-    lblName = value(QStringLiteral("lblName"), QStringLiteral("患者姓名:"));
-    lblMember = value(QStringLiteral("lblMember"), QStringLiteral("会员等级:"));
-    lblBalance = value(QStringLiteral("lblBalance"), QStringLiteral("预付款还剩:"));
-    btnFind = new QToolButton(this);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
-    btnFind->setText(QStringLiteral("🔍"));
-    btnFind->setToolTip(QStringLiteral("查找患者"));
-    btnFind->setAccessibleName(QStringLiteral("查找患者"));
-    lblArrow = new QLabel(QStringLiteral("←"), this);
+    band = new PatientBand(this, QStringLiteral("查找患者"));
+    lblArrow = new QLabel(QStringLiteral("←"), band);
     lblArrow->setObjectName(QStringLiteral("lblArrow"));
     lblArrow->setToolTip(QStringLiteral("请点击放大镜选择患者!"));
     lblArrow->setStyleSheet(QStringLiteral("color: red; font-size: 16pt; font-weight: bold"));
+    band->addAfterFind(lblArrow);
     lblArrow->setVisible(patientId == 0);
-    band->addWidget(new QLabel(QStringLiteral("患者姓名:"), this));
-    band->addWidget(lblName);
-    band->addWidget(btnFind);
-    band->addWidget(lblArrow);
-    band->addSpacing(20);
-    band->addWidget(new QLabel(QStringLiteral("会员等级:"), this));
-    band->addWidget(lblMember);
-    band->addSpacing(20);
-    band->addWidget(new QLabel(QStringLiteral("预付款还剩:"), this));
-    band->addWidget(lblBalance);
-    band->addStretch(1);
-    main->addLayout(band);
+    main->addWidget(band);
 
     // --- item panel (filled in prepare) -----------------------------------------
     auto *scroll = new QScrollArea(this);
@@ -94,92 +53,50 @@ Tfm_JmsfNew::Tfm_JmsfNew(AppContext &ctx, QWidget *owner, qint64 patientId) : Tf
     main->addWidget(scroll, 1);
 
     // --- amount band -----------------------------------------------------------
-    auto *amounts = new QGridLayout;
-    edtPrior = amountField(this, QStringLiteral("edtPrior"), QStringLiteral("以往欠费"), true);
-    edtDue = amountField(this, QStringLiteral("edtDue"), QStringLiteral("本次应缴费用"), true);
-    edtTotal = amountField(this, QStringLiteral("edtTotal"), QStringLiteral("共计应收"), true);
-    edtReduced = amountField(this, QStringLiteral("edtReduced"), QStringLiteral("优惠后费用"), false);
-    edtPaid = amountField(this, QStringLiteral("edtPaid"), QStringLiteral("实际交纳"), false);
-    edtOwedNow = amountField(this, QStringLiteral("edtOwedNow"), QStringLiteral("本次欠费"), true);
-    edtOwedTotal = amountField(this, QStringLiteral("edtOwedTotal"), QStringLiteral("共计欠费"), true);
-    cbRate = new QComboBox(this);
-    cbRate->setObjectName(QStringLiteral("cbRate"));
-    cbRate->setAccessibleName(QStringLiteral("本次打折"));
-    cbRate->addItems(ChargeParts::rates());
-    int col = 0;
-    for (QWidget *w : std::initializer_list<QWidget *>{edtPrior, edtDue, edtTotal, edtReduced, edtPaid, edtOwedNow,
-                                                       edtOwedTotal, cbRate}) {
-        amounts->addWidget(new QLabel(w->accessibleName(), this), 0, col);
-        amounts->addWidget(w, 1, col++);
-    }
-    main->addLayout(amounts);
-
-    auto *more = new QHBoxLayout;
-    edtMemo = new QLineEdit(this);
-    edtMemo->setObjectName(QStringLiteral("edtMemo"));
-    edtMemo->setAccessibleName(QStringLiteral("备注"));
-    cbMethod = new QComboBox(this);
-    cbMethod->setObjectName(QStringLiteral("cbMethod"));
-    cbMethod->setAccessibleName(QStringLiteral("支付方式"));
-    cbMethod->addItems(ChargeParts::paymentMethods());
-    edtDoctor = new QLineEdit(this);
-    edtDoctor->setObjectName(QStringLiteral("edtDoctor"));
-    edtDoctor->setAccessibleName(QStringLiteral("经手医生："));
-    edtDoctor->setReadOnly(true);
-    btnDoctor = new QToolButton(this);
-    btnDoctor->setObjectName(QStringLiteral("btnDoctor"));
-    btnDoctor->setText(QStringLiteral("…"));
-    deDate = new DateBox(this);
-    deDate->setObjectName(QStringLiteral("deDate"));
-    deDate->setAccessibleName(QStringLiteral("收费日期"));
-    more->addWidget(new QLabel(QStringLiteral("备注"), this));
-    more->addWidget(edtMemo, 1);
-    more->addWidget(new QLabel(QStringLiteral("支付方式"), this));
-    more->addWidget(cbMethod);
-    more->addWidget(new QLabel(QStringLiteral("经手医生："), this));
-    more->addWidget(edtDoctor);
-    more->addWidget(btnDoctor);
-    more->addWidget(new QLabel(QStringLiteral("收费日期"), this));
-    more->addWidget(deDate);
-    main->addLayout(more);
+    using ChargeParts::amountField;
+    edtPrior = amountField(this, QStringLiteral("edtPrior"), QStringLiteral("以往欠费"), true, 70);
+    edtDue = amountField(this, QStringLiteral("edtDue"), QStringLiteral("本次应缴费用"), true, 70);
+    edtTotal = amountField(this, QStringLiteral("edtTotal"), QStringLiteral("共计应收"), true, 70);
+    edtReduced = amountField(this, QStringLiteral("edtReduced"), QStringLiteral("优惠后费用"), false, 70);
+    edtPaid = amountField(this, QStringLiteral("edtPaid"), QStringLiteral("实际交纳"), false, 70);
+    edtOwedNow = amountField(this, QStringLiteral("edtOwedNow"), QStringLiteral("本次欠费"), true, 70);
+    edtOwedTotal = amountField(this, QStringLiteral("edtOwedTotal"), QStringLiteral("共计欠费"), true, 70);
+    cbRate = ChargeParts::rateBox(this, QStringLiteral("本次打折"));
+    main->addLayout(ChargeParts::captionedRow(
+        this, {edtPrior, edtDue, edtTotal, edtReduced, edtPaid, edtOwedNow, edtOwedTotal, cbRate}));
+    details = new BillDetailsRow(this);
+    main->addWidget(details);
 
     auto *buttons = new QHBoxLayout;
-    auto button = [this, buttons](const QString &caption, const QString &name) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
     buttons->addStretch(1);
-    sbSave = button(QStringLiteral("保存"), QStringLiteral("sbSave"));
-    sbPrint = button(QStringLiteral("打印"), QStringLiteral("sbPrint"));
-    sbClose = button(QStringLiteral("关闭"), QStringLiteral("sbClose"));
-    sbDesign = button(QStringLiteral("修改报表"), QStringLiteral("sbDesign"));
+    sbSave = ChargeParts::addButton(buttons, this, QStringLiteral("保存"), QStringLiteral("sbSave"));
+    sbPrint = ChargeParts::addButton(buttons, this, QStringLiteral("打印"), QStringLiteral("sbPrint"));
+    sbClose = ChargeParts::addButton(buttons, this, QStringLiteral("关闭"), QStringLiteral("sbClose"));
+    sbDesign = ChargeParts::addButton(buttons, this, QStringLiteral("修改报表"), QStringLiteral("sbDesign"));
     main->addLayout(buttons);
 
     pnlPatient = new PatientPickPanel(ctx, this, QStringLiteral("患者姓名"), QStringLiteral("电话"));
     pnlPatient->setGeometry(12, 40, 420, 380);
 
-    connect(btnFind, &QToolButton::clicked, this, &Tfm_JmsfNew::findClicked);
+    connect(band->btnFind, &QToolButton::clicked, this, &Tfm_JmsfNew::findClicked);
     connect(pnlPatient, &PatientPickPanel::chosen, this, &Tfm_JmsfNew::choosePatient);
     connect(cbRate, &QComboBox::activated, this, &Tfm_JmsfNew::rateChosen);
     connect(edtReduced, &QLineEdit::textEdited, this, &Tfm_JmsfNew::reducedEdited);
     connect(edtPaid, &QLineEdit::textEdited, this, &Tfm_JmsfNew::paidEdited);
-    connect(cbMethod, &QComboBox::activated, this, &Tfm_JmsfNew::methodChosen);
-    connect(edtMemo, &QLineEdit::textEdited, this, [this] {
+    connect(details->cbMethod, &QComboBox::activated, this, &Tfm_JmsfNew::methodChosen);
+    connect(details->edtMemo, &QLineEdit::textEdited, this, [this] {
         if (!headerTouched())
-            edtMemo->setText(m_bill ? m_bill->memo : QString());
+            details->edtMemo->setText(m_bill ? m_bill->memo : QString());
     });
-    connect(deDate, &DateBox::dateEdited, this, [this] {
+    connect(details->deDate, &DateBox::dateEdited, this, [this] {
         if (!headerTouched() && m_bill)
-            deDate->setNullableDate(m_bill->date);
+            details->deDate->setNullableDate(m_bill->date);
     });
-    connect(btnDoctor, &QToolButton::clicked, this, &Tfm_JmsfNew::pickDoctor);
+    connect(details->btnDoctor, &QToolButton::clicked, this, &BillWindow::pickDoctor);
     connect(sbSave, &QPushButton::clicked, this, &Tfm_JmsfNew::save);
-    connect(sbPrint, &QPushButton::clicked, this, &Tfm_JmsfNew::print);
+    connect(sbPrint, &QPushButton::clicked, this, &BillWindow::print);
     connect(sbClose, &QPushButton::clicked, this, &QDialog::close);
-    connect(sbDesign, &QPushButton::clicked, this, &Tfm_JmsfNew::designReport);
+    connect(sbDesign, &QPushButton::clicked, this, &BillWindow::designReport);
     updateButtons();
 }
 
@@ -187,14 +104,13 @@ Tfm_JmsfNew::~Tfm_JmsfNew() = default;
 
 void Tfm_JmsfNew::prepare()
 {
-    auto *grid = static_cast<QGridLayout *>(findChild<QWidget *>(QStringLiteral("pnlItems"))->layout());
-    QSqlQuery q = ctx().db.query(QStringLiteral("SELECT ID, Charge_Name FROM Oral_ChargeItem ORDER BY ID"));
+    auto *items = findChild<QWidget *>(QStringLiteral("pnlItems"));
+    auto *grid = static_cast<QGridLayout *>(items->layout());
     int i = 0;
-    while (q.next()) {
-        auto *items = grid->parentWidget();
-        auto *caption = new QLabel(q.value(1).toString(), items);
-        auto *field = amountField(items, QStringLiteral("edtItem%1").arg(i + 1), q.value(1).toString(), false);
-        field->setProperty("itemId", q.value(0).toLongLong());
+    for (const ChargeItem &item : ChargeLookups::items(ctx().db)) {
+        auto *caption = new QLabel(item.name, items);
+        auto *field = ChargeParts::amountField(items, QStringLiteral("edtItem%1").arg(i + 1), item.name, false, 70);
+        field->setProperty("itemId", item.id);
         // Items 1, 3, 5 … on the left, 2, 4, 6 … on the right, each pair sharing a row.
         grid->addWidget(caption, i / 2, (i % 2) * 2);
         grid->addWidget(field, i / 2, (i % 2) * 2 + 1);
@@ -203,10 +119,7 @@ void Tfm_JmsfNew::prepare()
         ++i;
     }
     grid->setRowStretch(i / 2 + 1, 1);
-    const auto doctor = ChargeParts::firstDoctor(ctx());
-    m_doctorId = doctor.first;
-    edtDoctor->setText(doctor.second);
-    deDate->setToday(ctx().clock.today());
+    details->prepare(ctx());
     m_balance = 0;
     m_amounts.setPriorArrears(0);
     showAmounts();
@@ -220,8 +133,8 @@ void Tfm_JmsfNew::findClicked()
     if (m_mode == Mode::Entering) {
         m_bill.reset();
         m_mode = Mode::NoPatient;
-        lblName->clear();
-        lblMember->clear();
+        band->lblName->clear();
+        band->lblMember->clear();
         m_amounts.setEntering(false);
         updateButtons();
     }
@@ -231,20 +144,14 @@ void Tfm_JmsfNew::findClicked()
 void Tfm_JmsfNew::choosePatient(qint64 patientId)
 {
     if (!CanAppend) {
-        ctx().prompter.MsgWarn(kNoAppend);
+        ctx().prompter.MsgWarn(TfmDataEdit::kNoAppend);
         return;
     }
     try {
-        const ChargeParts::PatientInfo p = ChargeParts::patient(ctx(), patientId);
+        const ChargePatient p = ChargeLookups::patient(ctx().db, patientId);
         if (p.id == 0)
             return;
-        m_balance = BillStore::advanceBalance(ctx().db, p.id);
-        const Money::Fen prior = BillStore::arrears(ctx().db, p.id);
-        lblName->setText(p.name);
-        lblMember->setText(p.member);
-        lblBalance->setText(Money::text(m_balance));
-        BillStore store(ctx().db, ctx().login, ctx().clock);
-        m_bill = store.start(p.id);
+        const Money::Fen prior = startBill(p);
         m_mode = Mode::Entering;
         m_amounts = BillAmounts();
         m_amounts.setPriorArrears(prior);
@@ -252,9 +159,6 @@ void Tfm_JmsfNew::choosePatient(qint64 patientId)
         m_filling = true;
         edtReduced->clear();
         edtPaid->clear();
-        edtMemo->clear();
-        cbMethod->setCurrentIndex(0);
-        deDate->setNullableDate(m_bill->date);
         m_filling = false;
         // The amounts typed stay; they make the new bill's lines at once.
         itemsChanged();
@@ -282,7 +186,7 @@ bool Tfm_JmsfNew::headerTouched()
         return false;
     if (m_mode == Mode::Saved) {
         if (!CanEdit) {
-            ctx().prompter.MsgWarn(kNoEdit);
+            ctx().prompter.MsgWarn(TfmDataEdit::kNoEdit);
             return false;
         }
         m_mode = Mode::Editing;
@@ -347,26 +251,10 @@ void Tfm_JmsfNew::paidEdited()
 void Tfm_JmsfNew::methodChosen(int index)
 {
     if (!headerTouched()) {
-        cbMethod->setCurrentText(m_bill ? m_bill->method : QString());
+        details->cbMethod->setCurrentText(m_bill ? m_bill->method : QString());
         return;
     }
-    if (cbMethod->itemText(index) == Bill::kDeductAdvance && m_balance <= 0) {
-        ctx().prompter.MsgWarn(kNoAdvance);
-        cbMethod->setCurrentIndex(0);
-    }
-}
-
-bool Tfm_JmsfNew::pickDoctor()
-{
-    const std::optional<PickedRow> row = TfmYSinfo::pickDoctor(
-        ctx(), this, QStringLiteral("Medical_sp-") + (m_doctorId > 0 ? QString::number(m_doctorId) : QString()));
-    if (!row || row->id() < 0)
-        return false;
-    if (!headerTouched())
-        return false;
-    m_doctorId = row->id();
-    edtDoctor->setText(row->value(QStringLiteral("Medical_Name")).toString());
-    return true;
+    details->checkMethod(ctx(), index, m_balance);
 }
 
 void Tfm_JmsfNew::showAmounts()
@@ -384,37 +272,25 @@ void Tfm_JmsfNew::showAmounts()
 
 bool Tfm_JmsfNew::save()
 {
-    if (lblName->text().isEmpty() || !m_bill) {
+    if (band->lblName->text().isEmpty() || !m_bill) {
         ctx().prompter.MsgWarn(kNoPatient);
         return false;
     }
     if (m_mode == Mode::Saved)
         return true;
     Bill b = *m_bill;
-    b.doctorId = m_doctorId;
     b.receivable = m_amounts.receivable();
     b.rate = m_amounts.rate();
     b.reduced = m_amounts.reduced();
     b.paid = m_amounts.paid();
-    b.method = cbMethod->currentText();
-    b.memo = edtMemo->text();
-    b.date = deDate->nullableDate().isValid() ? deDate->nullableDate() : ctx().clock.today();
     if (!b.isStored()) {
         b.lines.clear();
         for (const BillAmounts::Item &i : m_amounts.lines())
             b.lines << BillLine{i.itemId, i.amount, std::nullopt, {}};
         b.lineAudit = true;
     }
-    try {
-        BillStore store(ctx().db, ctx().login, ctx().clock);
-        store.save(b);
-        m_balance = BillStore::advanceBalance(ctx().db, b.patientId);
-        lblBalance->setText(Money::text(m_balance));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!storeBill(b))
         return false;
-    }
-    m_bill = b;
     m_mode = Mode::Saved;
     m_amounts.setEntering(false);
     updateButtons();
@@ -428,28 +304,6 @@ std::unique_ptr<Report> Tfm_JmsfNew::receipt()
         return nullptr;
     const Money::Fen owed = m_bill->reduced.value_or(0) - m_bill->paid.value_or(0);
     return ChargeParts::receipt(ctx(), Report::kReceipt, m_bill->number, owed);
-}
-
-void Tfm_JmsfNew::print()
-{
-    try {
-        if (auto r = receipt())
-            r->preview(this);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
-}
-
-void Tfm_JmsfNew::designReport()
-{
-    try {
-        std::unique_ptr<Report> r = receipt();
-        if (!r)
-            r = ChargeParts::emptyReceipt(ctx(), Report::kReceipt);
-        r->edit(this);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
 }
 
 void Tfm_JmsfNew::updateButtons()

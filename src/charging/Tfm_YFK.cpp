@@ -1,9 +1,11 @@
 #include "charging/Tfm_YFK.h"
 
 #include "charging/Bills.h"
+#include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
+#include "framework/TfmDataEdit.h"
 #include "patients/TfmHz_info.h"
 
 #include <QComboBox>
@@ -19,8 +21,6 @@
 
 namespace {
 
-const QString kNoAppend = QStringLiteral("您无新增数据的权限。请与管理员联系!");
-const QString kNoDelete = QStringLiteral("您没有删除数据的权限。请与管理员联系!");
 const QString kSelect = QStringLiteral("SELECT * FROM Oral_Ysk WHERE Hz_ID=? ORDER BY ID");
 
 QList<GridColumn> movementColumns()
@@ -56,34 +56,8 @@ Tfm_YFK::Tfm_YFK(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBase(ct
     resize(880, 600);
     auto *main = new QVBoxLayout(this);
 
-    auto *band = new QHBoxLayout;
-    auto value = [this](const QString &name, const QString &caption) {
-        auto *l = new QLabel(this);
-        l->setObjectName(name);
-        l->setAccessibleName(caption);
-        l->setMinimumWidth(90);
-        l->setStyleSheet(QStringLiteral("color: #0b3d91; font-weight: bold"));
-        return l;
-    };
-    lblName = value(QStringLiteral("lblName"), QStringLiteral("患者姓名:"));
-    lblMember = value(QStringLiteral("lblMember"), QStringLiteral("会员等级:"));
-    lblBalance = value(QStringLiteral("lblBalance"), QStringLiteral("预付款还剩:"));
-    btnFind = new QToolButton(this);
-    btnFind->setObjectName(QStringLiteral("btnFind"));
-    btnFind->setText(QStringLiteral("🔍"));
-    btnFind->setToolTip(QStringLiteral("查找其他患者!"));
-    btnFind->setAccessibleName(QStringLiteral("查找其他患者!"));
-    band->addWidget(new QLabel(QStringLiteral("患者姓名:"), this));
-    band->addWidget(lblName);
-    band->addWidget(btnFind);
-    band->addSpacing(20);
-    band->addWidget(new QLabel(QStringLiteral("会员等级:"), this));
-    band->addWidget(lblMember);
-    band->addSpacing(20);
-    band->addWidget(new QLabel(QStringLiteral("预付款还剩:"), this));
-    band->addWidget(lblBalance);
-    band->addStretch(1);
-    main->addLayout(band);
+    band = new PatientBand(this, QStringLiteral("查找其他患者!"));
+    main->addWidget(band);
 
     qyYsk = new RecordSet(ctx, this);
     qyYsk->setTable(QStringLiteral("Oral_Ysk"));
@@ -181,7 +155,7 @@ Tfm_YFK::Tfm_YFK(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBase(ct
     l3->addWidget(grdStats, 1);
     pcMain->addTab(tab3, QStringLiteral("预付款查询统计"));
 
-    connect(btnFind, &QToolButton::clicked, this, &Tfm_YFK::findPatient);
+    connect(band->btnFind, &QToolButton::clicked, this, &Tfm_YFK::findPatient);
     connect(btnAdd, &QPushButton::clicked, this, &Tfm_YFK::addRecharge);
     connect(btnRecharge, &QPushButton::clicked, this, &Tfm_YFK::confirmRecharge);
     connect(btnDelete, &QPushButton::clicked, this, &Tfm_YFK::deleteMovement);
@@ -207,10 +181,10 @@ void Tfm_YFK::prepare()
 void Tfm_YFK::showPatient(qint64 patientId)
 {
     m_patientId = patientId;
-    const ChargeParts::PatientInfo p = ChargeParts::patient(ctx(), patientId);
-    lblName->setText(p.name);
-    lblMember->setText(p.member);
-    lblBalance->clear();
+    const ChargePatient p = ChargeLookups::patient(ctx().db, patientId);
+    band->lblName->setText(p.name);
+    band->lblMember->setText(p.member);
+    band->lblBalance->clear();
     readMovements();
 }
 
@@ -220,11 +194,11 @@ void Tfm_YFK::readMovements()
     qyYsk->open();
     if (!qyYsk->isEmpty()) {
         const QString balance = Money::text(BillStore::advanceBalance(ctx().db, m_patientId));
-        lblBalance->setText(balance);
+        band->lblBalance->setText(balance);
         grdStats->setColumns(statsColumns(balance));
     } else {
         // No movement: no balance to show.
-        lblBalance->clear();
+        band->lblBalance->clear();
         grdStats->setColumns(statsColumns(QString()));
     }
 }
@@ -261,28 +235,30 @@ void Tfm_YFK::setEntry(Entry e)
 
 void Tfm_YFK::addRecharge()
 {
-    if (m_entry != Entry::None)
+    if (!beginEntry(Entry::Recharge))
         return;
-    if (!CanAppend) {
-        ctx().prompter.MsgWarn(kNoAppend);
-        return;
-    }
-    setEntry(Entry::Recharge);
     cbMethod->setCurrentText(QStringLiteral("现金"));
     edtAmount->setFocus();
 }
 
 void Tfm_YFK::addRefund()
 {
-    if (m_entry != Entry::None)
+    if (!beginEntry(Entry::Refund))
         return;
-    if (!CanAppend) {
-        ctx().prompter.MsgWarn(kNoAppend);
-        return;
-    }
-    setEntry(Entry::Refund);
     edtRefundMemo->setText(QStringLiteral("退款"));
     edtRefund->setFocus();
+}
+
+bool Tfm_YFK::beginEntry(Entry e)
+{
+    if (m_entry != Entry::None)
+        return false;
+    if (!CanAppend) {
+        ctx().prompter.MsgWarn(TfmDataEdit::kNoAppend);
+        return false;
+    }
+    setEntry(e);
+    return true;
 }
 
 void Tfm_YFK::cancelEntry()
@@ -329,28 +305,22 @@ bool Tfm_YFK::storeEntry(bool fromTab)
 
 void Tfm_YFK::confirmRecharge()
 {
-    if (lblName->text().isEmpty()) {
-        ctx().prompter.MsgWarn(kNoPatient);
-        return;
-    }
-    if (m_entry != Entry::Recharge) {
-        ctx().prompter.MsgWarn(kBadAmount);
-        return;
-    }
-    storeEntry(false);
+    confirm(Entry::Recharge);
 }
 
 void Tfm_YFK::confirmRefund()
 {
-    if (lblName->text().isEmpty()) {
+    confirm(Entry::Refund);
+}
+
+void Tfm_YFK::confirm(Entry e)
+{
+    if (band->lblName->text().isEmpty())
         ctx().prompter.MsgWarn(kNoPatient);
-        return;
-    }
-    if (m_entry != Entry::Refund) {
+    else if (m_entry != e)
         ctx().prompter.MsgWarn(kBadAmount);
-        return;
-    }
-    storeEntry(false);
+    else
+        storeEntry(false);
 }
 
 void Tfm_YFK::deleteMovement()
@@ -360,7 +330,7 @@ void Tfm_YFK::deleteMovement()
     if (m_entry != Entry::None) {
         ctx().prompter.MsgWarn(kDeleteWhileEditing);
     } else if (!CanDelete) {
-        ctx().prompter.MsgWarn(kNoDelete);
+        ctx().prompter.MsgWarn(TfmDataEdit::kNoDelete);
     } else if (qyYsk->currentRow() >= 0) {
         try {
             AdvanceAccount(ctx().db, ctx().clock).remove(qyYsk->currentId());
@@ -381,7 +351,7 @@ void Tfm_YFK::tabChanging(int index)
         pcMain->setCurrentIndex(m_tab);
         m_switching = false;
         if (ctx().prompter.MsgAskOKCancel(kAskSaveOnTab) == PromptButton::Ok) {
-            if (lblName->text().isEmpty()) {
+            if (band->lblName->text().isEmpty()) {
                 ctx().prompter.MsgWarn(kNoPatient);
                 setEntry(Entry::None);
             } else {

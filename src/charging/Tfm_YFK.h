@@ -4,12 +4,11 @@
 #include "framework/TfmBase.h"
 
 class GridView;
+class PatientBand;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QToolButton;
 class RecordSet;
 
 // "预付款处理": recharges and refunds of a patient's advance account, every
@@ -41,8 +40,7 @@ public:
     Entry entry() const { return m_entry; }
     qint64 patientId() const { return m_patientId; }
 
-    QLabel *lblName, *lblMember, *lblBalance;
-    QToolButton *btnFind;
+    PatientBand *band;
     QTabWidget *pcMain;
     // 患者预付款
     QLineEdit *edtAmount, *edtDocument, *edtMemo;
@@ -77,6 +75,10 @@ protected:
 private:
     void readMovements();
     void setEntry(Entry e);
+    // 添加预付款 / 添加退款: only when nothing is being entered and the user may add.
+    bool beginEntry(Entry e);
+    // 确定充值 / 确定退款 for the entry of that kind.
+    void confirm(Entry e);
     bool storeEntry(bool fromTab);
     void tabChanging(int index);
 

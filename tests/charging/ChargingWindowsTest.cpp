@@ -95,15 +95,6 @@ class ChargingWindowsTest : public QObject {
         emit c->activated(i);
     }
 
-    template <class W, class... A>
-    static std::unique_ptr<W> open(TestEnv &env, A... args)
-    {
-        std::unique_ptr<W> w(TfmBase::create<W>(env.context(), nullptr, args...));
-        if (w)
-            showActive(w.get());
-        return w;
-    }
-
     static QString pdfOf(TestEnv &env, Report &r)
     {
         const QString file = env.path(QStringLiteral("receipt.pdf"));
@@ -119,7 +110,7 @@ private slots:
     {
         TestEnv env;
         clinic(env);
-        auto w = open<Tfm_JmsfNew>(env, qint64(0));
+        auto w = openWindow<Tfm_JmsfNew>(env, qint64(0));
         QVERIFY(w);
         QVERIFY(w->lblArrow->isVisible());
         QCOMPARE(w->lblArrow->toolTip(), QStringLiteral("请点击放大镜选择患者!"));
@@ -130,15 +121,15 @@ private slots:
         QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_ChargeMain")), 0);
 
         // The patient panel finds by initials through the search index.
-        w->btnFind->click();
+        w->band->btnFind->click();
         QVERIFY(w->pnlPatient->isVisible());
         typeText(w->pnlPatient->edtSearch, QStringLiteral("zs"));
         QCOMPARE(w->pnlPatient->patients->rowCount(), 1);
         QVERIFY(doubleClickRecord(w->pnlPatient->grid, 0));
         QVERIFY(!w->pnlPatient->isVisible());
-        QCOMPARE(w->lblName->text(), QStringLiteral("张三"));
-        QCOMPARE(w->lblMember->text(), QStringLiteral("金卡会员"));
-        QCOMPARE(w->lblBalance->text(), QStringLiteral("0"));
+        QCOMPARE(w->band->lblName->text(), QStringLiteral("张三"));
+        QCOMPARE(w->band->lblMember->text(), QStringLiteral("金卡会员"));
+        QCOMPARE(w->band->lblBalance->text(), QStringLiteral("0"));
         QCOMPARE(w->edtPrior->text(), QStringLiteral("0"));
         QVERIFY(w->lblArrow->isVisible()); // it stays until the window closes
         QVERIFY(w->sbSave->isEnabled());
@@ -149,7 +140,7 @@ private slots:
     {
         TestEnv env;
         const Clinic c = clinic(env);
-        auto w = open<Tfm_JmsfNew>(env, c.patient);
+        auto w = openWindow<Tfm_JmsfNew>(env, c.patient);
         QVERIFY(w);
         QVERIFY(!w->lblArrow->isVisible());
         typeInto(w->itemFields[0], QStringLiteral("150"));
@@ -180,7 +171,7 @@ private slots:
         TestEnv env;
         const Clinic c = clinic(env);
         oldBill(env, c.patient, 150, 0);
-        auto w = open<Tfm_JmsfNew>(env, c.patient);
+        auto w = openWindow<Tfm_JmsfNew>(env, c.patient);
         QVERIFY(w);
         QCOMPARE(w->edtPrior->text(), QStringLiteral("150"));
         typeInto(w->itemFields[0], QStringLiteral("120"));
@@ -204,7 +195,7 @@ private slots:
         QCOMPARE(q.value(3).toString(), QStringLiteral("现金"));
 
         // Typing into the saved bill edits its header; its lines are never written again.
-        typeInto(w->edtMemo, QStringLiteral("改正"));
+        typeInto(w->details->edtMemo, QStringLiteral("改正"));
         QVERIFY(w->sbSave->isEnabled());
         w->sbSave->click();
         QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_Charge")), 2);
@@ -227,25 +218,25 @@ private slots:
     {
         TestEnv env;
         const Clinic c = clinic(env);
-        auto w = open<Tfm_JmsfNew>(env, c.patient);
+        auto w = openWindow<Tfm_JmsfNew>(env, c.patient);
         QVERIFY(w);
-        pick(w->cbMethod, QStringLiteral("扣减预付款"));
+        pick(w->details->cbMethod, QStringLiteral("扣减预付款"));
         QCOMPARE(env.prompter.last(), QStringLiteral("预付款为零,请选用其他支付方式!"));
-        QCOMPARE(w->cbMethod->currentText(), QStringLiteral("现金"));
+        QCOMPARE(w->details->cbMethod->currentText(), QStringLiteral("现金"));
         w.reset();
 
         advance(env, c.patient, 80);
-        w = open<Tfm_JmsfNew>(env, c.patient);
-        QCOMPARE(w->lblBalance->text(), QStringLiteral("80"));
+        w = openWindow<Tfm_JmsfNew>(env, c.patient);
+        QCOMPARE(w->band->lblBalance->text(), QStringLiteral("80"));
         typeInto(w->itemFields[0], QStringLiteral("100"));
-        pick(w->cbMethod, QStringLiteral("扣减预付款"));
-        QCOMPARE(w->cbMethod->currentText(), QStringLiteral("扣减预付款"));
+        pick(w->details->cbMethod, QStringLiteral("扣减预付款"));
+        QCOMPARE(w->details->cbMethod->currentText(), QStringLiteral("扣减预付款"));
         QVERIFY(w->save());
         QCOMPARE(BillStore::advanceBalance(env.db, c.patient), Money::Fen(0));
-        QCOMPARE(w->lblBalance->text(), QStringLiteral("0"));
+        QCOMPARE(w->band->lblBalance->text(), QStringLiteral("0"));
         QCOMPARE(Money::fromStore(env.db.scalar(QStringLiteral("SELECT Charge_Sskx FROM Oral_ChargeMain"))), Money::Fen(10000));
         // Saved again after an edit: no second deduction.
-        typeInto(w->edtMemo, QStringLiteral("x"));
+        typeInto(w->details->edtMemo, QStringLiteral("x"));
         QVERIFY(w->save());
         QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_Ysk WHERE Yfk_zc IS NOT NULL")), 1);
     }
@@ -255,7 +246,7 @@ private slots:
         TestEnv env;
         const Clinic c = clinic(env);
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("简明收费"), QStringLiteral("true|true|false|false|true|true|true")}});
-        auto w = open<Tfm_JmsfNew>(env, c.patient);
+        auto w = openWindow<Tfm_JmsfNew>(env, c.patient);
         QVERIFY(w);
         typeInto(w->itemFields[0], QStringLiteral("100"));
         QVERIFY(w->save());
@@ -276,10 +267,10 @@ private slots:
     {
         TestEnv env;
         const Clinic c = clinic(env);
-        auto w = open<Tfm_YFK>(env, c.patient);
+        auto w = openWindow<Tfm_YFK>(env, c.patient);
         QVERIFY(w);
-        QCOMPARE(w->lblName->text(), QStringLiteral("张三"));
-        QCOMPARE(w->lblBalance->text(), QString());
+        QCOMPARE(w->band->lblName->text(), QStringLiteral("张三"));
+        QCOMPARE(w->band->lblBalance->text(), QString());
         QVERIFY(!w->edtAmount->isEnabled());
 
         w->btnAdd->click();
@@ -292,7 +283,7 @@ private slots:
         typeInto(w->edtDocument, QStringLiteral("YF001"));
         w->btnRecharge->click();
         QCOMPARE(env.prompter.last(), QStringLiteral("数据已经成功保存!"));
-        QCOMPARE(w->lblBalance->text(), QStringLiteral("500"));
+        QCOMPARE(w->band->lblBalance->text(), QStringLiteral("500"));
         QCOMPARE(w->qyYsk->rowCount(), 1);
         QCOMPARE(w->qyYsk->value(0, QStringLiteral("Yfk_date")).toDateTime(), env.clock.now());
         QCOMPARE(w->qyYsk->value(0, QStringLiteral("患者")).toString(), QStringLiteral("张三"));
@@ -309,7 +300,7 @@ private slots:
         typeInto(w->edtRefund, QStringLiteral("200"));
         w->btnRefund->click();
         QCOMPARE(env.prompter.last(), QStringLiteral("数据已经成功保存!"));
-        QCOMPARE(w->lblBalance->text(), QStringLiteral("300"));
+        QCOMPARE(w->band->lblBalance->text(), QStringLiteral("300"));
         QCOMPARE(Money::fromStore(env.db.scalar(QStringLiteral("SELECT Yfk_je FROM Oral_Ysk ORDER BY ID DESC"))), Money::Fen(-20000));
 
         // Statistics grouped by payment method, with the balance under the memo column.
@@ -330,8 +321,8 @@ private slots:
         b.paid = 10000;
         b.method = Bill::kDeductAdvance;
         store.save(b);
-        auto w = open<Tfm_YFK>(env, c.patient);
-        QCOMPARE(w->lblBalance->text(), QStringLiteral("20"));
+        auto w = openWindow<Tfm_YFK>(env, c.patient);
+        QCOMPARE(w->band->lblBalance->text(), QStringLiteral("20"));
         QCOMPARE(w->qyYsk->rowCount(), 2);
         QCOMPARE(w->qyYsk->value(1, QStringLiteral("Yfk_ysdj")).toString(), b.number);
         QCOMPARE(w->qyYsk->value(1, QStringLiteral("Yfk_Memo")).toString(), QStringLiteral("为%1单付款!").arg(b.number));
@@ -347,13 +338,13 @@ private slots:
         w->pcMain->setCurrentIndex(1);
         QVERIFY(env.prompter.saw(QStringLiteral("还有数据没有保存,在您切换离开前是否保存数据?")));
         QCOMPARE(w->pcMain->currentIndex(), 1);
-        QCOMPARE(w->lblBalance->text(), QStringLiteral("70"));
+        QCOMPARE(w->band->lblBalance->text(), QStringLiteral("70"));
 
         // Deleting the bill's deduction raises the balance again.
         QVERIFY(w->qyYsk->setCurrentRow(1));
         env.prompter.buttons.enqueue(PromptButton::Ok);
         w->btnDelete->click();
-        QCOMPARE(w->lblBalance->text(), QStringLiteral("170"));
+        QCOMPARE(w->band->lblBalance->text(), QStringLiteral("170"));
     }
 
     // --- 价目表明细收费 ------------------------------------------------------------
@@ -363,7 +354,7 @@ private slots:
         TestEnv env;
         const Clinic c = clinic(env);
         oldBill(env, c.patient, 100, 0);
-        auto w = open<TfmJMB_Mx>(env, c.patient);
+        auto w = openWindow<TfmJMB_Mx>(env, c.patient);
         QVERIFY(w);
         QCOMPARE(w->edtPrior->text(), QStringLiteral("100"));
         QVERIFY(!w->sbPrint->isEnabled());
@@ -417,7 +408,7 @@ private slots:
     {
         TestEnv env;
         const Clinic c = clinic(env);
-        auto w = open<TfmJMB_Mx>(env, qint64(0));
+        auto w = openWindow<TfmJMB_Mx>(env, qint64(0));
         QVERIFY(doubleClickRecord(w->grdItems, 0));
         QCOMPARE(env.prompter.last(), QStringLiteral("您还没有选择患者(点击放大镜按钮),没有数据可供保存!"));
         w->choosePatient(c.patient);
@@ -443,7 +434,7 @@ private slots:
         TestEnv env;
         const Clinic c = clinic(env);
         oldBill(env, c.patient, 350, 0);
-        auto w = open<TfmQFSK>(env, c.patient);
+        auto w = openWindow<TfmQFSK>(env, c.patient);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("康乐口腔收费单据"));
         QCOMPARE(w->rlbCaption->text(), QStringLiteral("收缴欠费"));
@@ -483,7 +474,7 @@ private slots:
         TestEnv env;
         const Clinic c = clinic(env);
         {
-            auto w = open<TfmQFSK>(env, qint64(0));
+            auto w = openWindow<TfmQFSK>(env, qint64(0));
             QVERIFY(w);
             QCOMPARE(w->edtArrears->text(), QStringLiteral("0"));
             QVERIFY(!w->sbSave->isEnabled());
@@ -501,7 +492,7 @@ private slots:
             QCOMPARE(w->edtName->text(), QStringLiteral("李四"));
             QVERIFY(w->sbSave->isEnabled());
         }
-        auto w = open<TfmQFSK>(env, c.patient);
+        auto w = openWindow<TfmQFSK>(env, c.patient);
         QCOMPARE(w->seTitlePos->value(), 240);
         QCOMPARE(w->lblTitle->x(), 240);
     }

@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "charging/Tfm_JmsfNew.h"
+#include "charging/ChargeParts.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
@@ -458,7 +459,7 @@ private slots:
         // The charging windows open for the patient shown.
         QString billed;
         whenModal<Tfm_JmsfNew>([&](Tfm_JmsfNew *j) {
-            billed = j->lblName->text();
+            billed = j->band->lblName->text();
             j->reject();
         });
         w->nSimpleCharge->trigger();
