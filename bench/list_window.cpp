@@ -134,6 +134,7 @@ int main(int argc, char **argv)
 
         if (run < 3) {
             const QString file = dir.filePath(QStringLiteral("list%1.xlsx").arg(run));
+            QString error;
             t.restart();
             if (!GridExporter::write(*w->cxGridBrowse, file, GridExporter::Format::Xlsx, w->windowTitle(), &error)) {
                 std::fprintf(stderr, "export: %s\n", qPrintable(error));
