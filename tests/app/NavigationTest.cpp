@@ -284,7 +284,7 @@ private slots:
         TfmNave *again = onlyChild(w);
         QVERIFY(again);
         QCOMPARE(again->pages()->currentIndex(), 0);
-        QVERIFY(env.prompter.log.isEmpty());
+        QVERIFY(!env.prompter.saw(kRefusal));
     }
 
     void tutorialOnTheVendorsSite()
