@@ -306,7 +306,7 @@ TfmNave *TfmMain::showNavigation()
             sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                 | Qt::WindowCloseButtonHint);
             sub->setAttribute(Qt::WA_DeleteOnClose);
-            sub->setWindowIcon(windowIcon());
+            sub->setWindowIcon(nav->windowIcon());
             sub->adjustSize();
             sub->setFixedSize(sub->sizeHint());
             sub->move(24, 24);

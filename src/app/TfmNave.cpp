@@ -136,6 +136,10 @@ TfmNave::TfmNave(AppContext &ctx, CommandTable commands, QWidget *parent)
     pcNave = Named(new SideTabs(this), QStringLiteral("pcNave"), QStringLiteral("操作导航"));
     for (const QString &page : NavigationMap::pages())
         pcNave->addTab(buildPage(page), page);
+    // Every page's tab in sight, none behind scroll arrows.
+    pcNave->tabBar()->setUsesScrollButtons(false);
+    pcNave->setMinimumHeight(pcNave->tabBar()->sizeHint().height() + 16);
+    setWindowIcon(tileIcon(u'导', QColor(0x1f, 0x61, 0x8d), 16));
 
     btnTutorial = Named(new QPushButton(QStringLiteral("学习教程"), this), QStringLiteral("btnTutorial"),
                         QStringLiteral("学习教程"));
