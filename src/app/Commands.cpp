@@ -21,9 +21,13 @@
 #include "app/OnlineUpdate.h"
 #include "app/TfmMain.h"
 #include "users/TfmAuthorUser.h"
+#include "users/TfmPermissions.h"
+#include "users/TfmProToProGroup.h"
 #include "users/TfmProgram.h"
 #include "users/TfmUpdatePass.h"
+#include "users/TfmUserGroup.h"
 #include "users/TfmUserMange.h"
+#include "users/TfmUserToGroup.h"
 
 namespace Commands {
 
@@ -35,10 +39,17 @@ void showSettingsPanel(AppContext &, QWidget *owner)
         main->showSettingsPanel();
 }
 
+void showNavigation(AppContext &, QWidget *owner)
+{
+    if (auto *main = qobject_cast<TfmMain *>(owner ? owner->window() : nullptr))
+        main->showNavigation();
+}
+
 CommandTable build()
 {
     CommandTable t;
-    // Main-menu caption → window. One line per window; captions exactly as in the menu.
+    // Command → window: main-menu captions exactly as in the menu, and the
+    // navigation window's commands that no menu item has. One line per window.
     t.set(QStringLiteral("密码修改"), modal<TfmUpdatePass>());
     t.set(QStringLiteral("数据备份"), modal<TfmDataBak>());
     t.set(QStringLiteral("医生信息"), TfmYSinfo::openWindow);
@@ -63,6 +74,11 @@ CommandTable build()
     t.set(QStringLiteral("选择性信息维护"), TrmJB_typeNew::openWindow); // navigation and the phrase panels' "添加/修改"
     t.set(QStringLiteral("关于我们"), modal<TfmAbout>());
     t.set(QStringLiteral("背景图标设置"), showSettingsPanel);
+    t.set(QStringLiteral("打开导航"), showNavigation);
+    t.set(QStringLiteral("用户组信息维护"), TfmUserGroup::openWindow);
+    t.set(QStringLiteral("用户归组管理"), TfmUserToGroup::openWindow);
+    t.set(QStringLiteral("程序模块归组管理"), TfmProToProGroup::openWindow);
+    t.set(QStringLiteral("用户权限管理"), TfmPermissions::openWindow);
     t.set(QStringLiteral("在线升级"), OnlineUpdate::start);
     return t;
 }

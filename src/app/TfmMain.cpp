@@ -6,6 +6,7 @@
 #include "common/FloatingPanel.h"
 #include "app/Marquee.h"
 #include "app/TfmMiniNew.h"
+#include "app/TfmNave.h"
 #include "common/WindowRoutines.h"
 #include "users/Authority.h"
 #include "users/TfmLogin.h"
@@ -18,6 +19,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -292,6 +294,34 @@ void TfmMain::showSettingsPanel()
     m_settings->popUp(centralWidget()->geometry());
 }
 
+TfmNave *TfmMain::showNavigation()
+{
+    TfmNave *nav = ShowOrCreateForm<TfmNave>(this, QStringLiteral("none-none"), [this](QWidget *) {
+        return new TfmNave(m_ctx, m_commands);
+    });
+    if (nav && nav != m_nav) {
+        m_nav = nav;
+        // A fixed frame with the system menu only: no minimize or maximize.
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(nav->parentWidget())) {
+            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                | Qt::WindowCloseButtonHint);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+            sub->setWindowIcon(nav->windowIcon());
+            sub->adjustSize();
+            sub->setFixedSize(sub->sizeHint());
+            sub->move(24, 24);
+            sub->show();
+            m_area->setActiveSubWindow(sub);
+        }
+    }
+    return nav;
+}
+
+TfmNave *TfmMain::navigation() const
+{
+    return m_nav;
+}
+
 void TfmMain::loadIcon()
 {
     const QString path = m_ctx.setting(QStringLiteral("ico"), QStringLiteral("icopath"));
@@ -323,6 +353,9 @@ void TfmMain::start()
     m_userPane->setText(QStringLiteral("当前用户:") + m_ctx.login.CurrentUserName);
     loadBackground();
     fillAppointments();
+    // Settings written before the box existed say nothing: the window opens as it always did.
+    if (m_ctx.setting(QStringLiteral("nav"), QStringLiteral("nav_show")).trimmed().toLower() != QStringLiteral("false"))
+        showNavigation();
     // The news window needs a link to the vendor's site; without one there is nothing to show.
     if (!TfmMiniNew::linkAddress(m_ctx).isEmpty() && !m_news) {
         m_news = new TfmMiniNew(m_ctx);

@@ -15,6 +15,7 @@ class QDockWidget;
 class QLabel;
 class QTableView;
 class TfmMiniNew;
+class TfmNave;
 class TodayAppointments;
 
 // The client area of the main window: child windows over a picture stretched
@@ -54,6 +55,10 @@ public:
     void runCommand(const QString &caption);
 
     void showSettingsPanel();
+    // Brings the navigation window to the front, or opens a new one.
+    TfmNave *showNavigation();
+    // The open navigation window, or null.
+    TfmNave *navigation() const;
     bool backupMade() const { return m_backupMade; }
     bool started() const { return m_started; }
 
@@ -104,6 +109,7 @@ private:
     QCheckBox *m_navShow = nullptr;
     QLabel *m_userPane = nullptr;
     QPointer<TfmMiniNew> m_news;
+    QPointer<TfmNave> m_nav;
     bool m_started = false;
     bool m_backupMade = false;
 };

@@ -52,7 +52,7 @@ void prepareFolder(const ProgramFolder &folder, const QString &shippedReportDir)
         ini.setValue(QStringLiteral("login"), QStringLiteral("initpass"), QStringLiteral("580917"));
         ini.setValue(QStringLiteral("ico"), QStringLiteral("icopath"), QString());
         ini.setValue(QStringLiteral("bg"), QStringLiteral("bgimg"), QString());
-        ini.setValue(QStringLiteral("nav"), QStringLiteral("nav_show"), QStringLiteral("true"));
+        ini.setValue(QStringLiteral("nav"), QStringLiteral("nav_show"), QStringLiteral("false"));
         ini.setValue(QStringLiteral("Link_info"), QStringLiteral("title"), QString());
         ini.setValue(QStringLiteral("Imes"), QStringLiteral("Imes"), QString());
         for (const char *k : {"年", "月", "日"})

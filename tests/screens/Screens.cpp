@@ -39,6 +39,7 @@
 #include "app/DemoClinic.h"
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
+#include "app/TfmNave.h"
 #include "users/TfmLogin.h"
 #include "users/Permissions.h"
 #include "users/UserGroups.h"
@@ -167,6 +168,18 @@ struct Screen {
     std::function<void(QWidget *)> afterShow = {};
 };
 
+// The main window with the navigation window on one of its pages.
+Screen navigationPage(const char *name, int page)
+{
+    return {QString::fromLatin1(name),
+            [](AppContext &c) {
+                auto *w = new TfmMain(c);
+                w->resize(1280, 800);
+                return w;
+            },
+            [page](QWidget *w) { static_cast<TfmMain *>(w)->showNavigation()->pages()->setCurrentIndex(page); }};
+}
+
 const std::vector<Screen> &screens()
 {
     static const std::vector<Screen> list{
@@ -193,6 +206,11 @@ const std::vector<Screen> &screens()
              if (auto *grid = main->findChild<QTableView *>(QStringLiteral("yyGrid")); grid && grid->model()->rowCount())
                  emit grid->doubleClicked(grid->model()->index(0, 0));
          }},
+        navigationPage("nav-patients", 0),
+        navigationPage("nav-appointments", 1),
+        navigationPage("nav-denture", 2),
+        navigationPage("nav-charging", 3),
+        navigationPage("nav-system", 4),
         {QStringLiteral("password"), [](AppContext &c) { return new TfmUpdatePass(c); }},
         {QStringLiteral("backup"), [](AppContext &c) { return new TfmDataBak(c); }},
         {QStringLiteral("about"), [](AppContext &c) { return new TfmAbout(c); }},
