@@ -86,9 +86,6 @@ void declareFields(RecordSet &rs, std::function<QDate()> today)
                                     s.value(row, QStringLiteral("Process_FinishDate")), today()));
         },
         QStringLiteral("到期情况"));
-    // The computed columns are no fields of the table: keep them out of the find lists.
-    for (const QString &f : {kCostAmount, kPatientAmount, kProfit, kDueDate, kDueState})
-        rs.setFieldTag(f, 1);
 }
 
 QList<GridColumn> columns(const QStringList &fields)
