@@ -187,8 +187,8 @@ private slots:
         QTest::addColumn<QDate>("due");
         QTest::addColumn<QString>("state");
         // Today is Tuesday 2024-03-05; the week ends on Sunday 03-10.
-        QTest::newRow("due yesterday") << QDate(2024, 2, 25) << QVariant(9) << QDate() << QDate(2024, 3, 4) << QStringLiteral("已超期");
-        QTest::newRow("due today") << QDate(2024, 2, 25) << QVariant(10) << QDate() << QDate(2024, 3, 5) << QStringLiteral("本周到期");
+        QTest::newRow("due yesterday, across 29 February") << QDate(2024, 2, 25) << QVariant(8) << QDate() << QDate(2024, 3, 4) << QStringLiteral("已超期");
+        QTest::newRow("due today") << QDate(2024, 2, 25) << QVariant(9) << QDate() << QDate(2024, 3, 5) << QStringLiteral("本周到期");
         QTest::newRow("due on Sunday") << QDate(2024, 3, 1) << QVariant(9) << QDate() << QDate(2024, 3, 10) << QStringLiteral("本周到期");
         QTest::newRow("due next Monday") << QDate(2024, 3, 1) << QVariant(10) << QDate() << QDate(2024, 3, 11) << QString();
         QTest::newRow("late but finished") << QDate(2024, 1, 1) << QVariant(7) << QDate(2024, 3, 1) << QDate(2024, 1, 8) << QStringLiteral("已完工");

@@ -11,6 +11,7 @@
 #include "framework/DateBox.h"
 #include "patients/TfmpicGen.h"
 
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
