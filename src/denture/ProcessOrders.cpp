@@ -101,13 +101,13 @@ QList<GridColumn> columns(const QStringList &fields)
         else if (f == kObjectName)
             out << GridColumn(f, QStringLiteral("加工内容")).wide(100);
         else if (f == kColorName)
-            out << GridColumn(f, QStringLiteral("加工色号"));
+            out << GridColumn(f, QStringLiteral("加工色号")).wide(70);
         else if (f == kTakeManName)
-            out << GridColumn(f, QStringLiteral("取件人"));
+            out << GridColumn(f, QStringLiteral("取件人")).wide(70);
         else if (f == kDoctorName)
-            out << GridColumn(f, QStringLiteral("医生"));
+            out << GridColumn(f, QStringLiteral("医生")).wide(70);
         else if (f == QStringLiteral("Process_Days"))
-            out << GridColumn(f, QStringLiteral("需要天数"));
+            out << GridColumn(f, QStringLiteral("需要天数")).wide(70);
         else if (f == QStringLiteral("Process_Count"))
             out << GridColumn(f, QStringLiteral("加工件数")).sumAll();
         else if (f == QStringLiteral("Process_Price"))

@@ -44,7 +44,7 @@ TfmYCJGGL_Edit::TfmYCJGGL_Edit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
 {
     setObjectName(QStringLiteral("fmYCJGGL_Edit"));
     setWindowTitle(kTitle);
-    resize(980, 560);
+    resize(1160, 560);
     ProcessOrders::declareFields(*ADOQueryMaster, [this] { return this->ctx().clock.today(); });
 
     fPatient = makePickField(0, 0, QStringLiteral("患者编号"), QStringLiteral("Process_Patient"), ProcessOrders::kPatientName, "Patient");
@@ -111,7 +111,8 @@ TfmYCJGGL_Edit::TfmYCJGGL_Edit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     reChart->setAcceptRichText(true);
     cl->addWidget(reChart, 1);
     chartBox->setMinimumWidth(330);
-    body()->addWidget(chartBox, 1);
+    chartBox->setMaximumWidth(440);
+    body()->addWidget(chartBox);
 
     pnlPatient = new OrderPatientPanel(ctx, this);
     pnlTerms = new TermPickPanel(ctx, this);

@@ -213,9 +213,12 @@ QWidget *TfmYCJG_FIND::buildStatisticsPage()
         groupButtons << b;
         const QString field = gb.field;
         connect(b, &QPushButton::clicked, this, [this, field] {
-            // Grouping by order date starts again from every order.
-            if (field == QStringLiteral("Process_Date"))
+            // Grouping by order date starts again from every order; the box says so.
+            if (field == QStringLiteral("Process_Date")) {
+                const QSignalBlocker block(cbDateLimit);
+                cbDateLimit->setChecked(false);
                 runStatement(ProcessOrders::all());
+            }
             groupOn(field);
         });
     }
@@ -240,7 +243,7 @@ QWidget *TfmYCJG_FIND::buildSidePanel()
 {
     auto *side = new QFrame(this);
     side->setObjectName(QStringLiteral("pnlQuick"));
-    side->setFixedWidth(200);
+    side->setFixedWidth(225);
     auto *v = new QVBoxLayout(side);
     v->setContentsMargins(4, 0, 0, 0);
     auto *unitTitle = new QLabel(QStringLiteral(" 快速查询[加工单位]"), side);
@@ -490,6 +493,7 @@ void TfmYCJG_FIND::updateChart()
     auto *values = new QValueAxis;
     values->setRange(low * 1.15, high > 0 ? high * 1.15 : 1.0);
     values->setLabelFormat(QStringLiteral("%.0f"));
+    values->applyNiceNumbers();
     chart->addAxis(values, Qt::AlignBottom);
     series->attachAxis(values);
 }
