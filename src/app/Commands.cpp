@@ -9,6 +9,8 @@
 #include "denture/TfmJGDX.h"
 #include "denture/TfmSehao.h"
 #include "denture/TfmYCJGInfo.h"
+#include "denture/TfmYCJGGL.h"
+#include "denture/TfmYCJG_FIND.h"
 #include "maintenance/TfmDataBak.h"
 #include "maintenance/TfmUnitInfo.h"
 #include "maintenance/TfmYSinfo.h"
@@ -62,6 +64,8 @@ CommandTable build()
     t.set(QStringLiteral("义齿加工厂信息"), TfmYCJGInfo::openWindow);
     t.set(QStringLiteral("加工对象"), TfmJGDX::openWindow);
     t.set(QStringLiteral("加工色号"), TfmSehao::openWindow);
+    t.set(QStringLiteral("义齿加工管理"), TfmYCJGGL::openWindow);
+    t.set(QStringLiteral("义齿加工查询"), TfmYCJG_FIND::openWindow);
     t.set(QStringLiteral("新患者登记"), TfmHZ_infoEdit::openNew);
     t.set(QStringLiteral("患者信息查询"), TfmHz_Find::openWindow);
     t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);

@@ -140,6 +140,8 @@ private slots:
         QTest::newRow("laboratories") << "义齿加工厂信息" << "义齿加工厂信息";
         QTest::newRow("objects") << "加工对象" << "加工对象";
         QTest::newRow("shades") << "加工色号" << "加工色号信息";
+        QTest::newRow("orders") << "义齿加工管理" << "义齿加工管理";
+        QTest::newRow("order query") << "义齿加工查询" << "义齿加工查询";
     }
     void mainMenuOpensTheCatalogues()
     {

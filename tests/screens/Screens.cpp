@@ -13,6 +13,9 @@
 #include "charging/TfmSfXmInfo.h"
 #include "denture/TfmJGDX.h"
 #include "denture/TfmJGDX_edit.h"
+#include "denture/TfmYCJGGL.h"
+#include "denture/TfmYCJGGL_Edit.h"
+#include "denture/TfmYCJG_FIND.h"
 #include "denture/TfmSeHaoEdit.h"
 #include "denture/TfmSehao.h"
 #include "denture/TfmYCJGInfo.h"
@@ -232,6 +235,20 @@ const std::vector<Screen> &screens()
         {QStringLiteral("object-edit"),
          [](AppContext &c) -> QWidget * {
              return TfmDataEdit::CreateWithMode<TfmJGDX_edit>(c, nullptr, editFirst(c, QStringLiteral("Oral_ProcessObject")));
+         }},
+        {QStringLiteral("orders"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmYCJGGL>(c, nullptr); }},
+        {QStringLiteral("order-edit"),
+         [](AppContext &c) -> QWidget * {
+             return TfmDataEdit::CreateWithMode<TfmYCJGGL_Edit>(c, nullptr, editFirst(c, QStringLiteral("Oral_Process")));
+         },
+         [](QWidget *w) { static_cast<TfmYCJGGL_Edit *>(w)->showTerms(); }},
+        {QStringLiteral("order-query"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmYCJG_FIND>(c, nullptr); }},
+        {QStringLiteral("order-statistics"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmYCJG_FIND>(c, nullptr); },
+         [](QWidget *w) {
+             auto *f = static_cast<TfmYCJG_FIND *>(w);
+             f->pcPages->setCurrentIndex(1);
+             f->groupOn(QStringLiteral("UnitName"));
          }},
         {QStringLiteral("shades"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmSehao>(c, nullptr); }},
         {QStringLiteral("shade-edit"),
