@@ -99,7 +99,7 @@ const Command kMap[] = {
 // Commands whose window is not built yet: their items and controls stay
 // disabled. Take a command out of this list when its window is wired.
 const QStringList kNotBuiltYet{"收费管理", "收费信息查询", "主表/明细表查询", "单个患者收费查询",
-                               "添加病历(复诊)",  "义齿加工管理", "义齿加工查询"};
+                               "添加病历(复诊)"};
 
 const QString kRefusal = QStringLiteral("您没有运行该模块的权限,请联系管理员!");
 
