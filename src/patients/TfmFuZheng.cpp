@@ -20,12 +20,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -81,6 +82,7 @@ TfmFuZheng::TfmFuZheng(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, owner
             loadNotes();
         for (QTextEdit *r : m_rich)
             r->setReadOnly(!ADOQueryMaster->isEditing());
+        updateTitle();
         updateCommands();
     });
     updateCommands();
