@@ -523,6 +523,11 @@ void TfmFuZheng::updateCommands()
     nDeletePicture->setEnabled(rs->currentRow() >= 0);
 }
 
+QWidget *TfmFuZheng::firstField() const
+{
+    return mmZhushu;
+}
+
 bool TfmFuZheng::checkBeforePost()
 {
     const QVariant patient = ADOQueryMaster->value(QStringLiteral("hz_id"));
@@ -808,7 +813,7 @@ std::unique_ptr<Report> TfmFuZheng::visitReport()
         const RevisitRecords::Printout p = m_records.printout(id);
         report->setDataset(Report::kMaster, p.master);
         report->setDataset(Report::kCompany, PatientRecord::companyForReport(ctx().db));
-        report->setVariable(QStringLiteral("Title"), ctx().login.CurrentCompanyName + QStringLiteral("诊所病历"));
+        report->setVariable(QStringLiteral("Title"), QString(ctx().login.CurrentCompanyName + QStringLiteral("诊所病历")));
         report->setVariable(QStringLiteral("BLH"), p.recordNumber);
         report->setVariable(QStringLiteral("YinSheng"), p.doctor);
     } catch (const DbError &e) {

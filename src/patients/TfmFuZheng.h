@@ -4,7 +4,9 @@
 #include "patients/RevisitRecords.h"
 
 #include <QList>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QTextEdit>
 #include <memory>
 
 class DateBox;
@@ -16,10 +18,8 @@ class QLabel;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
-class QTextEdit;
 class QTimer;
 class Report;
 
@@ -132,7 +132,7 @@ protected:
     void prepare() override;
     bool checkBeforePost() override;
     void afterSave() override;
-    QWidget *firstField() const override { return mmZhushu; }
+    QWidget *firstField() const override;
     bool previewKey(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
