@@ -65,6 +65,13 @@ TfmFuZheng::TfmFuZheng(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, owner
     buildPicturePanel();
     buildSearchPanel();
     buildBigPicturePanel();
+    pnlPhrases = new PhrasePanel(ctx, phrasePages(), this);
+    pnlPhrases->setTarget([this]() -> QWidget * {
+        if (m_lastMemo)
+            return m_lastMemo;
+        return m_lastRich;
+    });
+    pnlPhrases->hide();
 
     binder->bind(dtVisit, QStringLiteral("fz_date"));
     binder->bind(edtNumber, QStringLiteral("CS"));
@@ -121,12 +128,14 @@ void TfmFuZheng::buildCommandBar()
     };
     btnPrint = barButton("btnPrint", QStringLiteral("打印"), QStyle::SP_FileDialogContentsView);
     btnDesign = barButton("btnDesign", QStringLiteral("修改打印"), QStyle::SP_FileDialogDetailedView);
+    btnPhrases = barButton("btnPhrases", QStringLiteral("插入专业术语"), QStyle::SP_FileDialogListView);
     btnToothSymbol = barButton("btnToothSymbol", QStringLiteral("插入牙位图"), QStyle::SP_FileDialogNewFolder,
                                QStringLiteral("添加方位符"));
     btnBabyToothSymbol = barButton("btnBabyToothSymbol", QStringLiteral("插入乳牙图"), QStyle::SP_FileDialogNewFolder,
                                    QStringLiteral("添加方位符"));
     connect(btnPrint, &QToolButton::clicked, this, &TfmFuZheng::printClicked);
     connect(btnDesign, &QToolButton::clicked, this, &TfmFuZheng::designClicked);
+    connect(btnPhrases, &QToolButton::clicked, this, &TfmFuZheng::showPhrasePanel);
     connect(btnToothSymbol, &QToolButton::clicked, this, [this] { insertToothSymbol(false); });
     connect(btnBabyToothSymbol, &QToolButton::clicked, this, [this] { insertToothSymbol(true); });
 }
@@ -327,6 +336,34 @@ void TfmFuZheng::buildBigPicturePanel()
     connect(btnNextPicture, &QPushButton::clicked, this, [this] { stepBigPicture(1); });
 }
 
+QList<PhrasePanel::Page> TfmFuZheng::phrasePages()
+{
+    auto four = [](const QString &prefix) {
+        return QStringList{prefix + QStringLiteral("1"), prefix + QStringLiteral("2"), prefix + QStringLiteral("3"),
+                           prefix + QStringLiteral("4")};
+    };
+    // In the order of the window's pages.
+    return {{QStringLiteral("患者陈述"),
+             {QStringLiteral("患者主述_部位"), QStringLiteral("患者主述_性质"), QStringLiteral("患者主述_时间"),
+              QStringLiteral("患者主述_其它")}},
+            PhrasePanel::examPages().at(0),
+            {QStringLiteral("X光"), four(QStringLiteral("X光_"))},
+            {QStringLiteral("医生诊断"), {QStringLiteral("诊断_内容"), QStringLiteral("诊断_内容2")}},
+            {QStringLiteral("治疗"), PhrasePanel::examPages().at(1).columns},
+            {QStringLiteral("治疗计划"), four(QStringLiteral("治疗计划_"))},
+            {QStringLiteral("医生嘱咐"), {QStringLiteral("医嘱内容")}}};
+}
+
+void TfmFuZheng::showPhrasePanel()
+{
+    pnlPhrases->adjustSize();
+    QRect r = pnlPhrases->rect();
+    r.moveCenter(rect().center());
+    pnlPhrases->move(r.topLeft());
+    pnlPhrases->show();
+    pnlPhrases->raise();
+}
+
 // --- opening and the patient ------------------------------------------------------------
 
 void TfmFuZheng::prepare()
@@ -346,6 +383,7 @@ void TfmFuZheng::prepare()
     edtPatient->setText(m_patientName);
     openVisits();
     fillStrip();
+    pnlPhrases->reload();
     pageChanged(pcPages->currentIndex());
     updateButtons();
 }
@@ -568,8 +606,11 @@ bool TfmFuZheng::eventFilter(QObject *watched, QEvent *event)
 void TfmFuZheng::pageChanged(int index)
 {
     QWidget *page = pcPages->widget(index);
-    if (!page)
+    if (!page || !pnlPhrases)
         return;
+    for (int i = 0; i < pnlPhrases->pcPhrases->count(); ++i)
+        pnlPhrases->pcPhrases->setTabVisible(i, i == index);
+    pnlPhrases->pcPhrases->setCurrentIndex(index);
     if (index == 0) {
         if (isVisible())
             mmZhushu->setFocus();
@@ -582,15 +623,9 @@ void TfmFuZheng::pageChanged(int index)
     }
 }
 
-void TfmFuZheng::insertPhrase(const QString &phrase)
+bool TfmFuZheng::insertPhrase(const QString &phrase)
 {
-    if (m_lastMemo) {
-        if (!m_lastMemo->isReadOnly())
-            m_lastMemo->insertPlainText(phrase);
-        return;
-    }
-    if (m_lastRich && !m_lastRich->isReadOnly())
-        m_lastRich->insertPlainText(phrase);
+    return pnlPhrases->choosePhrase(phrase);
 }
 
 bool TfmFuZheng::insertToothSymbol(bool deciduous)

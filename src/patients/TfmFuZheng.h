@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/TfmDataEdit.h"
+#include "patients/PhrasePanel.h"
 #include "patients/RevisitRecords.h"
 
 #include <QList>
@@ -91,8 +92,15 @@ public:
     // Commands beside the record buttons.
     QToolButton *btnPrint;      // "打印"
     QToolButton *btnDesign;     // "修改打印"
+    QToolButton *btnPhrases;    // "插入专业术语"
     QToolButton *btnToothSymbol;     // "插入牙位图"
     QToolButton *btnBabyToothSymbol; // "插入乳牙图"
+
+    // The phrase panel: one page of lists per page of the window, only the
+    // page of the window's current page shown.
+    PhrasePanel *pnlPhrases = nullptr;
+    static QList<PhrasePanel::Page> phrasePages();
+    void showPhrasePanel();
 
     // The visit's pictures ("图片数据") and the large picture ("大图显示").
     QListWidget *lvPictures;
@@ -115,7 +123,7 @@ public:
     void searchTyped(const QString &text);
     bool choosePatient(qint64 patientId);
     bool showVisit(int position);              // the strip's k-th button, from 0
-    void insertPhrase(const QString &phrase);
+    bool insertPhrase(const QString &phrase); // as a double-click in the phrase panel
     bool insertToothSymbol(bool deciduous);
     bool insertSymbolPicture(const QImage &symbol);
     bool loadPicture();                        // asks for the file

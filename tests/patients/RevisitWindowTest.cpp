@@ -4,6 +4,7 @@
 
 #include "common/FloatingPanel.h"
 #include "framework/Report.h"
+#include "patients/PhraseSets.h"
 #include "patients/PictureView.h"
 #include "patients/TfmFuZheng.h"
 #include "patients/TfmHz_Find.h"
@@ -172,6 +173,11 @@ private slots:
         const QByteArray rtf("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
                              "\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs18 \\'d7\\'f3\\'c9\\'cf6\\'c8\\'a3\\'b3\\'dd\\par}");
         const qint64 v = visit(env, p, 1, {{QStringLiteral("jieCha"), rtf}});
+        PhraseSets sets(env.db);
+        const qint64 category = sets.addCategory(sets.addCategory(0, QStringLiteral("牙体牙髓")), QStringLiteral("牙髓炎"));
+        QVERIFY(sets.addRow(category));
+        sets.save(category, {{QStringLiteral("治疗_药物"), QStringLiteral("氢氧化钙\n碘仿糊剂")},
+                             {QStringLiteral("医嘱内容"), QStringLiteral("两小时后进食")}});
         auto w = openOn(env, p);
         QCOMPARE(w->reJieCha->toPlainText().trimmed(), QStringLiteral("左上6龋齿"));
         QVERIFY(w->reJieCha->isReadOnly());
@@ -184,7 +190,18 @@ private slots:
         QTest::keyClick(w->reZhiLiao, Qt::Key_Return); // a new line, not the next control
         QVERIFY(w->reZhiLiao->hasFocus());
         typeText(w->reZhiLiao, QStringLiteral("封药"));
-        w->insertPhrase(QStringLiteral("氢氧化钙"));
+        // The phrase panel shows the page of the window's page; a double-click pastes.
+        QStringList shownPages;
+        for (int i = 0; i < w->pnlPhrases->pcPhrases->count(); ++i)
+            if (w->pnlPhrases->pcPhrases->isTabVisible(i))
+                shownPages << w->pnlPhrases->pcPhrases->tabText(i);
+        QCOMPARE(shownPages, QStringList{QStringLiteral("治疗")});
+        QCOMPARE(w->pnlPhrases->lists.size(), 23);
+        w->showPhrasePanel();
+        w->pnlPhrases->selectCategory(category);
+        QListWidget *drugs = w->pnlPhrases->lists.value(QStringLiteral("治疗_药物"));
+        QCOMPARE(drugs->count(), 2);
+        QVERIFY(doubleClick(drugs, drugs->model()->index(0, 0)));
         QImage symbol(24, 24, QImage::Format_RGB32);
         symbol.fill(Qt::blue);
         QVERIFY(w->insertSymbolPicture(symbol));
