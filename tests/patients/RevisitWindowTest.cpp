@@ -15,11 +15,13 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -341,7 +343,8 @@ private slots:
         const qint64 p = patient(env, QStringLiteral("张三"));
         visit(env, p, 1);
         auto w = openOn(env, p);
-        w->pcPages->setCurrentIndex(0);
+        w->mmZhushu->setFocus();
+        QVERIFY(w->mmZhushu->hasFocus());
         QTest::keyClick(w->mmZhushu, Qt::Key_F4); // the record keys do nothing here
         QCOMPARE(w->ADOQueryMaster->state(), RecordSet::State::Browse);
         QTest::keyClick(w->mmZhushu, Qt::Key_F3);
