@@ -3,7 +3,8 @@
 #include "framework/DateBox.h"
 #include "framework/GridView.h"
 #include "framework/Report.h"
-#include "framework/RichNote.h"
+#include "framework/RichNoteEdit.h"
+#include "patients/RichTextBar.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
 #include "patients/PatientListRows.h"
@@ -33,10 +34,8 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTextImageFormat>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -44,11 +43,6 @@ namespace {
 const QString kId = QStringLiteral("ID");
 constexpr int kThumbWidth = 110;
 constexpr int kThumbHeight = 90;
-
-QString noteText(const QVariant &stored)
-{
-    return stored.typeId() == QMetaType::QByteArray ? QString::fromUtf8(stored.toByteArray()) : stored.toString();
-}
 
 } // namespace
 
@@ -59,6 +53,10 @@ TfmFuZheng::TfmFuZheng(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, owner
     ADOQueryMaster->setTable(kTable);
 
     buildCommandBar();
+    tbRich = new RichTextBar(ctx, pnlData);
+    // This window's own symbol buttons check where the caret is first.
+    tbRich->btnTeeth->hide();
+    tbRich->btnMilkTeeth->hide();
     buildPatientRow();
     buildStrip();
     buildPages();
@@ -78,17 +76,15 @@ TfmFuZheng::TfmFuZheng(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, owner
     binder->bind(mmZhushu, QStringLiteral("zhushu"));
     binder->bind(mmXianbingshi, QStringLiteral("xianbingshi"));
     binder->bind(mmJiwangshi, QStringLiteral("jiwangshi"));
+    // The notes are kept through RichNote, as every rich-text column is.
+    for (int i = 0; i < m_rich.size(); ++i)
+        binder->bind(m_rich.at(i), RevisitRecords::noteColumns().at(i));
 
     ADOQueryMaster->addOnNewRecord([this](RecordSet &rs) { newVisitDefaults(rs); });
     ADOQueryMaster->addAfterDelete([this](RecordSet &) { fillStrip(); });
     connect(ADOQueryMaster, &RecordSet::reset, this, &TfmFuZheng::rowShown);
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmFuZheng::rowShown);
     connect(ADOQueryMaster, &RecordSet::stateChanged, this, [this] {
-        // Entering an edit keeps what the boxes show; leaving it shows the row as stored.
-        if (!ADOQueryMaster->isEditing())
-            loadNotes();
-        for (QTextEdit *r : m_rich)
-            r->setReadOnly(!ADOQueryMaster->isEditing());
         updateTitle();
         updateCommands();
     });
@@ -192,7 +188,7 @@ QTextEdit *TfmFuZheng::makeRichBox(const QString &name, const QString &caption)
 {
     auto *page = new QWidget;
     page->setObjectName(QStringLiteral("ts") + name);
-    auto *box = NewControl<QTextEdit>(page, QStringLiteral("re") + name);
+    auto *box = NewControl<RichNoteEdit>(page, QStringLiteral("re") + name);
     box->setAccessibleName(caption.trimmed());
     box->setAcceptRichText(true);
     auto *lay = new QVBoxLayout(page);
@@ -200,15 +196,7 @@ QTextEdit *TfmFuZheng::makeRichBox(const QString &name, const QString &caption)
     lay->addWidget(box);
     pcPages->addTab(page, caption);
     m_rich << box;
-    connect(box->document(), &QTextDocument::modificationChanged, this, [this, box](bool changed) {
-        // The first change of an edit marks the row changed (closing then asks);
-        // the note itself is written when the row is saved.
-        if (!changed || m_loadingNotes || !ADOQueryMaster->isEditing())
-            return;
-        const QString column = RevisitRecords::noteColumns().at(m_rich.indexOf(box));
-        const QString stored = RichNote::store(*box->document());
-        ADOQueryMaster->setValue(column, stored.isEmpty() ? QVariant() : QVariant(stored.toUtf8()));
-    });
+    tbRich->follow(box);
     return box;
 }
 
@@ -243,8 +231,9 @@ void TfmFuZheng::buildPages()
     reZhiLiao = makeRichBox(QStringLiteral("ZhiLiao"), QStringLiteral(" 治疗 "));
     reZhiLiaoJihua = makeRichBox(QStringLiteral("ZhiLiaoJihua"), QStringLiteral("治疗计划"));
     reYizhu = makeRichBox(QStringLiteral("Yizhu"), QStringLiteral("医生嘱咐"));
-    form()->addWidget(pcPages, 2, 0, 1, 8);
-    form()->setRowStretch(2, 1);
+    form()->addWidget(tbRich, 2, 0, 1, 8);
+    form()->addWidget(pcPages, 3, 0, 1, 8);
+    form()->setRowStretch(3, 1);
     connect(pcPages, &QTabWidget::currentChanged, this, &TfmFuZheng::pageChanged);
 }
 
@@ -507,37 +496,10 @@ bool TfmFuZheng::showVisit(int position)
 
 void TfmFuZheng::rowShown()
 {
-    loadNotes();
     loadPictures();
     syncStrip();
     updateTitle();
     updateCommands();
-}
-
-void TfmFuZheng::loadNotes()
-{
-    m_loadingNotes = true;
-    const bool row = ADOQueryMaster->currentRow() >= 0;
-    const QStringList &columns = RevisitRecords::noteColumns();
-    for (int i = 0; i < m_rich.size(); ++i) {
-        QTextDocument *doc = m_rich.at(i)->document();
-        RichNote::load(*doc, row ? noteText(ADOQueryMaster->value(columns.at(i))) : QString());
-        doc->setModified(false);
-        m_rich.at(i)->setReadOnly(!ADOQueryMaster->isEditing());
-    }
-    m_loadingNotes = false;
-}
-
-void TfmFuZheng::storeNotes()
-{
-    const QStringList &columns = RevisitRecords::noteColumns();
-    for (int i = 0; i < m_rich.size(); ++i) {
-        const QTextDocument *doc = m_rich.at(i)->document();
-        if (!doc->isModified())
-            continue;
-        const QString stored = RichNote::store(*doc);
-        ADOQueryMaster->setValue(columns.at(i), stored.isEmpty() ? QVariant() : QVariant(stored.toUtf8()));
-    }
 }
 
 void TfmFuZheng::updateTitle()
@@ -574,7 +536,6 @@ bool TfmFuZheng::checkBeforePost()
         edtSearch->setFocus();
         return false;
     }
-    storeNotes();
     return true;
 }
 
@@ -631,40 +592,21 @@ bool TfmFuZheng::insertPhrase(const QString &phrase)
 bool TfmFuZheng::insertToothSymbol(bool deciduous)
 {
     auto *focused = qobject_cast<QTextEdit *>(QApplication::focusWidget());
-    if (!focused || !m_rich.contains(focused) || focused->isReadOnly()) {
+    if (!focused || !m_rich.contains(focused)) {
         ctx().prompter.MsgWarn(kNoSymbolHere);
         return false;
     }
     m_lastRich = focused;
-    QImage symbol;
-    if (deciduous) {
-        if (auto *w = TfmBase::create<TfmpicGenRuYa>(ctx(), this)) {
-            w->exec();
-            symbol = w->symbol();
-            delete w;
-        }
-    } else if (auto *w = TfmBase::create<TfmpicGen>(ctx(), this)) {
-        w->exec();
-        symbol = w->symbol();
-        delete w;
-    }
-    return !symbol.isNull() && insertSymbolPicture(symbol);
+    tbRich->setTarget(focused);
+    return tbRich->insertTeeth(deciduous);
 }
 
 bool TfmFuZheng::insertSymbolPicture(const QImage &symbol)
 {
-    QTextEdit *box = m_lastRich;
+    auto *box = qobject_cast<RichNoteEdit *>(m_lastRich.data());
     if (!box || box->isReadOnly() || symbol.isNull())
         return false;
-    static int serial = 0;
-    const QString name = QStringLiteral("revisit-symbol-%1").arg(++serial);
-    box->document()->addResource(QTextDocument::ImageResource, QUrl(name), symbol);
-    QTextImageFormat f;
-    f.setName(name);
-    f.setWidth(symbol.width() / symbol.devicePixelRatio());
-    f.setHeight(symbol.height() / symbol.devicePixelRatio());
-    box->textCursor().insertImage(f);
-    box->setFocus();
+    box->insertPicture(symbol);
     return true;
 }
 

@@ -23,6 +23,7 @@ class QPushButton;
 class QTabWidget;
 class QTimer;
 class Report;
+class RichTextBar;
 
 // "患者复诊病历": the later visits of one patient. The strip of numbered buttons
 // chooses the visit; each visit has three plain histories, six formatted notes
@@ -75,6 +76,9 @@ public:
 
     // The visit strip "就诊次数".
     QListWidget *lvVisits;
+
+    // The formatting bar over the six notes (the note entered last).
+    RichTextBar *tbRich;
 
     // The seven pages and their boxes.
     QTabWidget *pcPages;
@@ -159,8 +163,6 @@ private:
     void fillStrip();
     void syncStrip();
     void rowShown();
-    void loadNotes();
-    void storeNotes();
     void loadPictures();
     void updateTitle();
     void updateCommands();
@@ -178,8 +180,6 @@ private:
     QList<QPlainTextEdit *> m_memos;
     QPointer<QTextEdit> m_lastRich;
     QPointer<QPlainTextEdit> m_lastMemo;
-    bool m_loadingNotes = false;
-    bool m_notesTouched = false;
     QTimer *m_blink;
     QList<qint64> m_pictureIds; // the visit's pictures, as the thumbnails show them
     int m_bigPosition = -1;
