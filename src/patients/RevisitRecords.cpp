@@ -1,6 +1,5 @@
 #include "patients/RevisitRecords.h"
 
-#include "framework/RichNote.h"
 #include "maintenance/Doctors.h"
 
 #include "data/Database.h"
@@ -103,13 +102,6 @@ RevisitRecords::Printout RevisitRecords::printout(qint64 visitId)
     out.master.addField(QStringLiteral("患者姓名"));
     if (out.master.isEmpty())
         return out;
-    // The template prints HTML and plain text; a note from an older installation is RTF.
-    for (const QString &column : noteColumns()) {
-        const QVariant v = out.master.value(0, column);
-        const QString text = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
-        if (RichNote::formOf(text) == RichNote::Form::Rtf)
-            out.master.setValue(0, column, RichNote::toHtml(text));
-    }
     const QVariant patientId = out.master.value(0, QStringLiteral("hz_id"));
     QSqlQuery patient = m_db.query(QStringLiteral("SELECT hz_Name, hz_blh, hz_Medical FROM Oral_Patient WHERE ID = ?"),
                                    {patientId.isNull() ? QVariant(qlonglong(-1)) : patientId});

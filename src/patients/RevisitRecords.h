@@ -63,9 +63,8 @@ public:
     // The patient's name; empty for an unknown patient.
     QString patientName(qint64 patientId);
 
-    // The printed record's data: Master (the stored visit with 患者姓名, notes
-    // kept in an older installation's RTF given as HTML) and the variables
-    // BLH (record number) and YinSheng (the patient's first-visit doctor).
+    // The printed record's data: Master (the stored visit with 患者姓名) and
+    // the variables BLH (record number) and YinSheng (the patient's first-visit doctor).
     struct Printout {
         ReportDataset master;
         QString recordNumber;

@@ -107,16 +107,13 @@ private slots:
         QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM fuZheng_pic")), 2);
     }
 
-    void printoutNamesThePatientAndReadsOlderNotes()
+    void printoutNamesThePatientAndTheDoctor()
     {
         TestEnv env;
         const qint64 doctor = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李明华")}});
         const qint64 p = patient(env, QStringLiteral("张三丰"),
                                  {{QStringLiteral("hz_blh"), QStringLiteral("202435_12")}, {QStringLiteral("hz_Medical"), doctor}});
-        const QByteArray rtf("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
-                             "\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs18 \\'d7\\'f3\\'c9\\'cf6\\'c8\\'a3\\'b3\\'dd\\par}");
-        const qint64 v = visit(env, p, 3, {{QStringLiteral("jieCha"), rtf},
-                                          {QStringLiteral("ZhenDuan"), QStringLiteral("慢性牙髓炎").toUtf8()}});
+        const qint64 v = visit(env, p, 3, {{QStringLiteral("ZhenDuan"), QStringLiteral("慢性牙髓炎").toUtf8()}});
         RevisitRecords records(env.db);
         const RevisitRecords::Printout out = records.printout(v);
         QCOMPARE(out.master.rowCount(), 1);
@@ -124,8 +121,6 @@ private slots:
         QCOMPARE(out.master.value(0, QStringLiteral("CS")).toInt(), 3);
         QCOMPARE(out.recordNumber, QStringLiteral("202435_12"));
         QCOMPARE(out.doctor, QStringLiteral("李明华"));
-        const QString note = out.master.value(0, QStringLiteral("jieCha")).toString();
-        QVERIFY2(note.contains(QStringLiteral("左上6龋齿")) && !note.contains(QStringLiteral("\\rtf")), qPrintable(note));
         QCOMPARE(QString::fromUtf8(out.master.value(0, QStringLiteral("ZhenDuan")).toByteArray()), QStringLiteral("慢性牙髓炎"));
 
         // A visit of a patient since deleted still prints, without a name.

@@ -308,8 +308,12 @@ private slots:
         const qint64 doctor = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李明华")}});
         const qint64 p = patient(env, QStringLiteral("张三丰"),
                                  {{QStringLiteral("hz_blh"), QStringLiteral("202435_12")}, {QStringLiteral("hz_Medical"), doctor}});
+        // A note of an older installation (RTF) prints like the others.
+        const QByteArray rtf("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+                             "\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs18 \\'d7\\'f3\\'c9\\'cf6\\'c8\\'a3\\'b3\\'dd\\par}");
         visit(env, p, 2, {{QStringLiteral("zhushu"), QStringLiteral("右上后牙咬合痛")},
-                          {QStringLiteral("ZhenDuan"), QStringLiteral("急性根尖周炎").toUtf8()}});
+                          {QStringLiteral("ZhenDuan"), QStringLiteral("急性根尖周炎").toUtf8()},
+                          {QStringLiteral("jieCha"), rtf}});
         auto w = openOn(env, p);
         QVERIFY(w->btnPrint->isEnabled() && w->btnDesign->isEnabled());
         std::unique_ptr<Report> report = w->visitReport();
@@ -322,7 +326,8 @@ private slots:
         QCOMPARE(read.pages, 1);
         const QString text = read.all();
         for (const QString &t : {QStringLiteral("康乐口腔诊所病历"), QStringLiteral("张三丰"), QStringLiteral("202435_12"),
-                                 QStringLiteral("李明华"), QStringLiteral("右上后牙咬合痛"), QStringLiteral("急性根尖周炎")})
+                                 QStringLiteral("李明华"), QStringLiteral("右上后牙咬合痛"), QStringLiteral("急性根尖周炎"),
+                                 QStringLiteral("左上6龋齿")})
             QVERIFY2(text.contains(t), qPrintable(t));
 
         // Only a visit merely shown prints, and only with the right to.
