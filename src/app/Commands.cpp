@@ -14,6 +14,7 @@
 #include "maintenance/TfmDataBak.h"
 #include "maintenance/TfmUnitInfo.h"
 #include "maintenance/TfmYSinfo.h"
+#include "patients/TfmFuZheng.h"
 #include "patients/TfmHZ_infoEdit.h"
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
@@ -69,6 +70,7 @@ CommandTable build()
     t.set(QStringLiteral("新患者登记"), TfmHZ_infoEdit::openNew);
     t.set(QStringLiteral("患者信息查询"), TfmHz_Find::openWindow);
     t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);
+    t.set(QStringLiteral("添加病历(复诊)"), TfmFuZheng::openNew); // the navigation's revisit entry
     t.set(QStringLiteral("登记预约"), TfmYYinfo::openWindow);
     t.set(QStringLiteral("预约统计"), TfmYYTotal::openWindow);
     t.set(QStringLiteral("用户管理"), TfmUserMange::openWindow);

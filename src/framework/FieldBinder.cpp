@@ -3,6 +3,7 @@
 #include "framework/DateBox.h"
 #include "framework/PictureBox.h"
 #include "framework/RecordSet.h"
+#include "framework/RichNote.h"
 #include "common/AppContext.h"
 
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QTextEdit>
 
 FieldBinder::FieldBinder(RecordSet *rs, QObject *parent) : QObject(parent), m_rs(rs)
@@ -179,18 +181,16 @@ void FieldBinder::bind(QPlainTextEdit *memo, const QString &field)
 
 void FieldBinder::bind(QTextEdit *rich, const QString &field)
 {
+    // Through RichNote, the one form of every rich-text column: pictures stay
+    // in the note, and notes of older installations (RTF) or plain text load too.
     connect(rich, &QTextEdit::textChanged, this, [this, rich, field] {
-        write(field, rich->document()->isEmpty() ? QVariant() : QVariant(rich->toHtml()));
+        const QString stored = RichNote::store(*rich->document());
+        write(field, stored.isEmpty() ? QVariant() : QVariant(stored));
     });
     add(
         rich, field,
         [this, rich, field] {
-            const QVariant v = m_rs->value(field);
-            const QString t = v.typeId() == QMetaType::QByteArray ? QString::fromUtf8(v.toByteArray()) : v.toString();
-            if (Qt::mightBeRichText(t))
-                rich->setHtml(t);
-            else
-                rich->setPlainText(t);
+            RichNote::load(*rich->document(), RichNote::fromColumn(m_rs->value(field)));
         },
         [rich](bool e) { rich->setReadOnly(!e); });
 }

@@ -1,4 +1,5 @@
 #include "framework/ReportTemplate.h"
+#include "framework/RichNote.h"
 
 #include "common/DateFormats.h"
 #include "common/TextRoutines.h"
@@ -229,9 +230,12 @@ QString pictureHtml(const QVariant &v, int maxWidth, int maxHeight)
 
 QString richHtml(const QVariant &v)
 {
-    const QString text = valueText(v);
+    QString text = v.typeId() == QMetaType::QByteArray ? RichNote::fromColumn(v) : valueText(v);
     if (text.trimmed().isEmpty())
         return {};
+    // A note from an older installation (RTF) prints like any other, pictures included.
+    if (RichNote::formOf(text) == RichNote::Form::Rtf)
+        text = RichNote::toHtml(text);
     if (!Qt::mightBeRichText(text))
         return escaped(text);
     // A whole document (as a rich-text box saves it): its body, keeping the

@@ -3,10 +3,14 @@
 #include "framework/RtfReader.h"
 
 #include <QBuffer>
+#include <QCache>
 #include <QImage>
+#include <QMutex>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextImageFormat>
@@ -35,11 +39,20 @@ QImage imageOf(const QTextDocument &doc, const QString &name)
 
 QString dataUri(const QImage &img)
 {
+    // A note is stored at every keystroke while it is edited: each picture is
+    // encoded once, not at each store.
+    static QMutex mutex;
+    static QCache<qint64, QString> done(64);
+    const QMutexLocker lock(&mutex);
+    if (const QString *uri = done.object(img.cacheKey()))
+        return *uri;
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
     img.save(&buf, "PNG");
-    return kDataPrefix + QStringLiteral("image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    const QString uri = kDataPrefix + QStringLiteral("image/png;base64,") + QString::fromLatin1(bytes.toBase64());
+    done.insert(img.cacheKey(), new QString(uri));
+    return uri;
 }
 
 // Replaces every data: picture by a resource name the document knows, so the
@@ -71,6 +84,24 @@ QString takeEmbeddedPictures(QTextDocument &doc, const QString &html)
 
 } // namespace
 
+QString fromColumn(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QByteArray)
+        return value.toString();
+    QByteArray bytes = value.toByteArray();
+    while (bytes.endsWith('\0'))
+        bytes.chop(1);
+    if (bytes.trimmed().startsWith("{\\rtf"))
+        return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    // Plain text an older installation wrote in the Chinese code page.
+    QStringDecoder gbk("GB18030");
+    return gbk.isValid() ? QString(gbk.decode(bytes)) : text;
+}
+
 Form formOf(const QString &stored)
 {
     const QString head = stored.left(64).trimmed();
@@ -93,7 +124,7 @@ void load(QTextDocument &doc, const QString &stored)
         doc.setPlainText(stored);
         return;
     case Form::Rtf:
-        doc.setHtml(takeEmbeddedPictures(doc, RtfReader::toHtml(stored.toLatin1())));
+        doc.setHtml(takeEmbeddedPictures(doc, RtfReader::toHtml(stored)));
         return;
     case Form::Html:
         doc.setHtml(takeEmbeddedPictures(doc, stored));
@@ -102,6 +133,11 @@ void load(QTextDocument &doc, const QString &stored)
 }
 
 QString store(const QTextDocument &doc)
+{
+    return store(doc, doc);
+}
+
+QString store(const QTextDocument &doc, const QTextDocument &pictures)
 {
     if (doc.isEmpty())
         return {};
@@ -114,7 +150,7 @@ QString store(const QTextDocument &doc)
             const QString name = cf.toImageFormat().name();
             if (name.startsWith(kDataPrefix) || uris.contains(name))
                 continue;
-            const QImage img = imageOf(doc, name);
+            const QImage img = imageOf(pictures, name);
             if (!img.isNull())
                 uris.insert(name, dataUri(img));
         }
@@ -124,6 +160,26 @@ QString store(const QTextDocument &doc)
         html.replace(QStringLiteral("src=\"%1\"").arg(it.key().toHtmlEscaped()),
                      QStringLiteral("src=\"%1\"").arg(it.value()));
     return html;
+}
+
+void insertPicture(QTextCursor &cursor, const QImage &picture)
+{
+    QTextDocument *doc = cursor.document();
+    if (!doc || picture.isNull())
+        return;
+    const QString name = QStringLiteral("note-inserted-%1").arg(picture.cacheKey());
+    doc->addResource(QTextDocument::ImageResource, QUrl(name), picture);
+    QTextImageFormat f;
+    f.setName(name);
+    const qreal ratio = picture.devicePixelRatio() > 0 ? picture.devicePixelRatio() : 1.0;
+    f.setWidth(picture.width() / ratio);
+    f.setHeight(picture.height() / ratio);
+    QTextCharFormat text = cursor.charFormat();
+    if (text.isImageFormat())
+        text = QTextCharFormat();
+    cursor.insertImage(f);
+    // What is typed next is text in the note's format, not another picture.
+    cursor.setCharFormat(text);
 }
 
 QString toHtml(const QString &stored)

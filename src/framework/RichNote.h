@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
+#include <QVariant>
 
+class QTextCursor;
 class QTextDocument;
 
 // How a rich-text note (examination notes, revisit notes, a denture order's tooth
@@ -14,6 +17,11 @@ namespace RichNote {
 
 enum class Form { Empty, Html, Rtf, Plain };
 
+// The text of a note column as read from the store. Note columns are binary:
+// RTF keeps its bytes (one character each, as the reader wants them), anything
+// else is UTF-8; the NUL the rich-edit control wrote after its RTF is dropped.
+QString fromColumn(const QVariant &value);
+
 // What a stored value is, by its first characters.
 Form formOf(const QString &stored);
 
@@ -24,6 +32,13 @@ void load(QTextDocument &doc, const QString &stored);
 // The value to store: HTML with every picture the document shows embedded.
 // An empty document stores as an empty string.
 QString store(const QTextDocument &doc);
+// The same for a piece of a note (a copied selection): its pictures are looked
+// up in the note it came from.
+QString store(const QTextDocument &piece, const QTextDocument &pictures);
+
+// Inserts a picture at the cursor as a resource of its document, shown at its
+// size in device-independent pixels, so store() keeps it with the note.
+void insertPicture(QTextCursor &cursor, const QImage &picture);
 
 // The same note as HTML for a printed page (pictures embedded).
 QString toHtml(const QString &stored);

@@ -1,5 +1,6 @@
 #include "patients/PatientBrowseBase.h"
 
+#include "patients/TfmFuZheng.h"
 #include "patients/TfmHZ_infoEdit.h"
 
 #include <QAction>
@@ -14,8 +15,8 @@ PatientBrowseBase::PatientBrowseBase(AppContext &ctx, QWidget *owner) : TfmBaseC
 
     nFuZhen = new QAction(QStringLiteral("查看添加复诊"), this);
     nFuZhen->setObjectName(QStringLiteral("nFuZhen"));
-    nFuZhen->setEnabled(false);
     ppMEdit->addAction(nFuZhen);
+    connect(nFuZhen, &QAction::triggered, this, &PatientBrowseBase::openRevisits);
 
     // A refresh repeats the search the list shows.
     disconnect(nRefresh, &QAction::triggered, this, &TfmBaseChildBrowse::refreshClicked);
@@ -111,6 +112,16 @@ void PatientBrowseBase::runEditor(const QString &mode)
     // there would otherwise be missing from every search until the next refresh.
     if (refreshPatients() && r.savedId >= 0)
         ADOQueryMaster->locate(QStringLiteral("ID"), r.savedId);
+}
+
+void PatientBrowseBase::openRevisits()
+{
+    const qint64 id = ADOQueryMaster->currentId();
+    if (id < 0) {
+        ctx().prompter.MsgWarn(kNoRecord);
+        return;
+    }
+    TfmFuZheng::openForPatient(ctx(), this, id);
 }
 
 void PatientBrowseBase::addRecord()

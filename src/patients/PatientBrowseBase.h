@@ -18,7 +18,7 @@ public:
     static inline const QString kNoRecord = QStringLiteral("目前没有记录,请添加新记录!");
 
     PatientListRows *rows;
-    QAction *nFuZhen; // "查看添加复诊": the revisit records come with their own feature
+    QAction *nFuZhen; // "查看添加复诊"
 
     // The patient grid's columns for these fields, in this order; caption, width
     // and format of every patient column are declared once, here.
@@ -29,6 +29,8 @@ public:
     bool searchPatients(const QString &text, PatientSearchIndex::Fields fields);
     // Reads the patients again and repeats the search in force (刷新).
     bool refreshPatients();
+    // "查看添加复诊": the current patient's revisit records.
+    void openRevisits();
 
 protected:
     void addRecord() override;

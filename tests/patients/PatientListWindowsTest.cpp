@@ -104,7 +104,7 @@ private slots:
                 menu << a->text() + (a->isVisible() ? QString() : QStringLiteral("(hidden)"));
         QCOMPARE(menu.mid(menu.indexOf(QStringLiteral("刷新 &S")) + 1),
                  (QStringList{"查看添加复诊", "预付充值(hidden)", "简明收费", "明细项目收费"}));
-        QVERIFY(!w->nFuZhen->isEnabled()); // the revisits come with their own feature
+        QVERIFY(w->nFuZhen->isEnabled());
         QCOMPARE(w->pmCharge->actions().size(), 3);
         QVERIFY(!w->nAdvance->isVisible());
         QVERIFY(w->btnAddPatient && w->btnChargeMenu);

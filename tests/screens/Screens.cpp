@@ -24,6 +24,7 @@
 #include "maintenance/TfmUnitInfoEdit.h"
 
 #include "maintenance/TfmDataBak.h"
+#include "patients/TfmFuZheng.h"
 #include "patients/TfmHZ_infoEdit.h"
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
@@ -58,6 +59,7 @@
 #include "users/TfmUserToGroup.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -263,6 +265,28 @@ const std::vector<Screen> &screens()
              return TfmDataEdit::CreateWithMode<TfmHZ_infoEdit>(c, nullptr, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
          },
          [](QWidget *w) { static_cast<TfmHZ_infoEdit *>(w)->showPickList(QStringLiteral("Zy")); }},
+        {QStringLiteral("revisits"),
+         [](AppContext &c) -> QWidget * {
+             // The demo has no revisits: two visits of the last patient, the second with a picture.
+             const qint64 id = c.db.scalar(QStringLiteral("SELECT max(ID) FROM Oral_Patient")).toLongLong();
+             c.db.insertRow(QStringLiteral("fuZheng"), {{QStringLiteral("hz_id"), id}, {QStringLiteral("CS"), 1},
+                                                        {QStringLiteral("fz_date"), c.clock.now().addDays(-14)},
+                                                        {QStringLiteral("zhushu"), QStringLiteral("左下后牙冷热刺激痛两周")}});
+             QImage pic(640, 480, QImage::Format_RGB32);
+             pic.fill(QColor(0xe8, 0xd8, 0xc8));
+             QByteArray png;
+             QBuffer buf(&png);
+             buf.open(QIODevice::WriteOnly);
+             pic.save(&buf, "PNG");
+             RevisitRecords(c.db).insertVisit(
+                 {{QStringLiteral("hz_id"), id}, {QStringLiteral("CS"), 2}, {QStringLiteral("fz_date"), c.clock.now()},
+                  {QStringLiteral("zhushu"), QStringLiteral("根管治疗后复查")},
+                  {QStringLiteral("xianbingshi"), QStringLiteral("36根管治疗后一周,无明显不适")},
+                  {QStringLiteral("jieCha"), QStringLiteral("<p>36 <b>叩痛(-)</b>, 牙龈无红肿</p>").toUtf8()}},
+                 {png});
+             return TfmDataEdit::CreateWithMode<TfmFuZheng>(c, nullptr, QStringLiteral("Browse-fuZheng-%1").arg(id));
+         },
+         [](QWidget *w) { static_cast<TfmFuZheng *>(w)->showVisit(1); }},
         {QStringLiteral("users"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmUserMange>(withStaff(c), nullptr); }},
         {QStringLiteral("user-edit"),
          [](AppContext &c) -> QWidget * {
