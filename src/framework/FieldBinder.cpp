@@ -183,14 +183,28 @@ void FieldBinder::bind(QTextEdit *rich, const QString &field)
 {
     // Through RichNote, the one form of every rich-text column: pictures stay
     // in the note, and notes of older installations (RTF) or plain text load too.
+    // The document also announces changes nobody made (the box's font on first
+    // show, layout); only an edit marks it modified, so an untouched note (one
+    // from an older installation too) keeps its stored value.
     connect(rich, &QTextEdit::textChanged, this, [this, rich, field] {
+        if (m_loading || !m_rs)
+            return;
+        if (!rich->document()->isModified()) {
+            const QVariant loaded = rich->property("loadedValue");
+            if (m_rs->value(field) != loaded)
+                write(field, loaded); // every edit undone
+            return;
+        }
         const QString stored = RichNote::store(*rich->document());
         write(field, stored.isEmpty() ? QVariant() : QVariant(stored));
     });
     add(
         rich, field,
         [this, rich, field] {
-            RichNote::load(*rich->document(), RichNote::fromColumn(m_rs->value(field)));
+            const QVariant value = m_rs->value(field);
+            RichNote::load(*rich->document(), RichNote::fromColumn(value));
+            rich->document()->setModified(false);
+            rich->setProperty("loadedValue", value);
         },
         [rich](bool e) { rich->setReadOnly(!e); });
 }

@@ -59,7 +59,7 @@ PhrasePanel::PhrasePanel(AppContext &ctx, const QList<Page> &pages, QWidget *par
             const QString caption = column.section(u'_', 1);
             col->addWidget(new QLabel(caption.isEmpty() ? column : caption, tab));
             auto *list = Named(new QListWidget(tab), QStringLiteral("lst") + column, column);
-            list->setMinimumWidth(90);
+            list->setMinimumWidth(80);
             connect(list, &QListWidget::itemDoubleClicked, this,
                     [this](QListWidgetItem *item) { choosePhrase(item->text()); });
             col->addWidget(list, 1);
@@ -70,7 +70,7 @@ PhrasePanel::PhrasePanel(AppContext &ctx, const QList<Page> &pages, QWidget *par
     }
     row->addWidget(pcPhrases, 1);
     body()->addLayout(row);
-    resize(680, 330);
+    resize(sizeHint());
 
     connect(tvJB, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
         selectCategory(item->data(0, Qt::UserRole).toLongLong());

@@ -57,6 +57,9 @@ public:
     QTabWidget *pcPhrases;
     QHash<QString, QListWidget *> lists; // by copy_info column
 
+    // Small enough to float over a note page; the lists share what there is.
+    QSize sizeHint() const override { return {700, 340}; }
+
 signals:
     // A phrase went into the target box.
     void phraseChosen(const QString &phrase);

@@ -12,6 +12,7 @@
 #include "maintenance/Doctors.h"
 #include "maintenance/TfmYSinfo.h"
 #include "patients/PatientEditParts.h"
+#include "patients/PatientNotesPage.h"
 #include "patients/PatientRecord.h"
 
 #include <QAction>
@@ -81,7 +82,7 @@ void TfmHZ_infoEdit::buildPages()
     pcInfo = NewControl<QTabWidget>(pnlData, QStringLiteral("pcInfo"));
     tsBase = NewControl<QWidget>(nullptr, QStringLiteral("tsBase"));
     pcInfo->addTab(tsBase, QStringLiteral("患者基本信息"));
-    tsExam = addClosedPage(QStringLiteral("tsExam"), QStringLiteral("口腔检查/简要治疗"));
+    tsExam = buildNotesPage();
     tsPictures = addClosedPage(QStringLiteral("tsPictures"), QStringLiteral("图像信息采集"));
     form()->setContentsMargins(6, 6, 6, 6);
     form()->addWidget(pcInfo, 0, 0);
@@ -93,6 +94,14 @@ QWidget *TfmHZ_infoEdit::addClosedPage(const QString &name, const QString &capti
     auto *page = NewControl<QWidget>(nullptr, name);
     pcInfo->setTabEnabled(pcInfo->addTab(page, caption), false);
     return page;
+}
+
+QWidget *TfmHZ_infoEdit::buildNotesPage()
+{
+    // The notes are fields of the patient row: bound like the others, saved in its one post.
+    pgNotes = new PatientNotesPage(ctx(), binder);
+    pcInfo->addTab(pgNotes, QStringLiteral("口腔检查/简要治疗"));
+    return pgNotes;
 }
 
 QGridLayout *TfmHZ_infoEdit::buildFields()

@@ -24,12 +24,13 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QToolButton;
+class PatientNotesPage;
 class Report;
 
 // The patient record ("患者信息"): registration and the patient's data on the
 // first page, with the record number, the pick lists, the photo, the doctor,
-// printing and the charging commands. The pages for the examination notes and
-// the pictures keep their place and open with those features.
+// printing and the charging commands; the examination and treatment notes on
+// the second page (PatientNotesPage), saved with the patient row.
 //
 // Opened with a mode parameter: "Add-Oral_Patient-none", "Edit-Oral_Patient-" + id
 // or "Browse-Oral_Patient-" + id (see run()).
@@ -77,6 +78,7 @@ public:
     bool changedData() const { return m_changedData; }
     qint64 savedId() const { return m_savedId; }
 
+    PatientNotesPage *pgNotes; // the page "口腔检查/简要治疗": the two notes
     QTabWidget *pcInfo;
     QWidget *tsBase;     // "患者基本信息"
     QWidget *tsExam;     // "口腔检查/简要治疗"
@@ -186,6 +188,7 @@ private:
     // features extend the window here.
     void buildPages();
     QWidget *addClosedPage(const QString &name, const QString &caption);
+    QWidget *buildNotesPage();
     QGridLayout *buildFields();
     void buildPhoto();
     QHBoxLayout *buildImeRow();

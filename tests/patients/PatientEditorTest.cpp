@@ -87,12 +87,12 @@ private slots:
         QCOMPARE(w->dtReturn->nullableDate(), QDate(2024, 3, 5));
         QCOMPARE(w->dtFirst->text(), QStringLiteral("2024/03/05"));
         QVERIFY(w->dtBirthday->nullableDate().isNull());
-        // The first page is the only one open for now.
+        // The window opens on the first page.
         QCOMPARE(w->pcInfo->currentWidget(), w->tsBase);
         QCOMPARE(w->pcInfo->count(), 3);
         QCOMPARE(w->pcInfo->tabText(1), QStringLiteral("口腔检查/简要治疗"));
         QCOMPARE(w->pcInfo->tabText(2), QStringLiteral("图像信息采集"));
-        QVERIFY(!w->pcInfo->isTabEnabled(1));
+        QVERIFY(w->pcInfo->isTabEnabled(1));
         QVERIFY(!w->pcInfo->isTabEnabled(2));
         QCOMPARE(w->imgPhoto->text(), QStringLiteral("请上传患者相片"));
 
