@@ -46,10 +46,12 @@ public:
     // Runs the query of a filter, replacing the grid's rows.
     bool runFilter(const ChargeFilter &f);
 
+    // On the statistics tab the chart prints after the grid.
+    void printTo(QPrinter *printer) override;
+
 protected:
     void prepare() override;
     void ShowAll() override { showAllLines(); }
-    void printTo(QPrinter *printer) override;
 
 private:
     void textQuery(QLineEdit *typed);

@@ -63,12 +63,14 @@ public:
     void deleteBill();
     const std::optional<BillCorrection> &correction() const { return m_edit; }
 
+    // On the statistics tab the chart prints after the grid.
+    void printTo(QPrinter *printer) override;
+
 protected:
     void prepare() override;
     void ShowAll() override;
     void editRecord() override { openEditPanel(); }
     void openRecord() override { openEditPanel(); }
-    void printTo(QPrinter *printer) override;
 
 private:
     void textQuery(QLineEdit *typed);

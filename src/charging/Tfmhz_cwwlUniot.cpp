@@ -203,7 +203,7 @@ void Tfmhz_cwwlUniot::print()
     view->doItemsLayout();
     int rowsHeight = 0;
     for (QModelIndex i = view->model()->index(0, 0); i.isValid(); i = view->indexBelow(i))
-        rowsHeight += view->rowHeight(i);
+        rowsHeight += view->visualRect(i).height();
     const int extra = rowsHeight - view->viewport()->height();
     if (extra > 0)
         pnlStatement->resize(old.width(), old.height() + extra + 4);

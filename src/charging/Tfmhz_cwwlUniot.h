@@ -3,6 +3,8 @@
 #include "charging/ChargeQueries.h"
 #include "framework/TFormNoarMal.h"
 
+#include <memory>
+
 class GridView;
 class PatientListRows;
 class QDateEdit;
