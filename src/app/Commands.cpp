@@ -2,10 +2,14 @@
 #include "appointments/TfmYYTotal.h"
 #include "appointments/TfmYYinfo.h"
 #include "charging/TfmJMB_Mx.h"
+#include "charging/TfmHzSf.h"
 #include "charging/TfmQFSK.h"
+#include "charging/TfmSF_Find.h"
 #include "charging/TfmSfXmInfo.h"
 #include "charging/Tfm_JmsfNew.h"
 #include "charging/Tfm_YFK.h"
+#include "charging/TfmZCFind.h"
+#include "charging/Tfmhz_cwwlUniot.h"
 #include "denture/TfmJGDX.h"
 #include "denture/TfmSehao.h"
 #include "denture/TfmYCJGInfo.h"
@@ -61,6 +65,11 @@ CommandTable build()
     t.set(QStringLiteral("简明收费"), Tfm_JmsfNew::openWindow);
     t.set(QStringLiteral("明细项目收费"), TfmJMB_Mx::openWindow);
     t.set(QStringLiteral("收缴欠费"), TfmQFSK::openWindow);
+    t.set(QStringLiteral("收费管理"), TfmHzSf::openWindow);
+    t.set(QStringLiteral("收费信息查询"), TfmSF_Find::openWindow);
+    t.set(QStringLiteral("明细收费查询"), TfmSF_Find::openWindow); // navigation
+    t.set(QStringLiteral("主表/明细表查询"), TfmZCFind::openWindow); // navigation
+    t.set(QStringLiteral("单个患者收费查询"), Tfmhz_cwwlUniot::openWindow); // navigation
     t.set(QStringLiteral("企业单位信息设置"), TfmUnitInfo::openWindow);
     t.set(QStringLiteral("义齿加工厂信息"), TfmYCJGInfo::openWindow);
     t.set(QStringLiteral("加工对象"), TfmJGDX::openWindow);

@@ -23,6 +23,12 @@ QString group3(const QString &digits)
 
 QString numberText(double v, const QString &format)
 {
+    // Text before the digits ("￥0.00") stands before the number.
+    qsizetype digits = 0;
+    while (digits < format.size() && format.at(digits) != u'0' && format.at(digits) != u'#' && format.at(digits) != u'.')
+        ++digits;
+    if (digits > 0 && digits < format.size())
+        return format.left(digits) + numberText(v, format.mid(digits));
     const int dec = decimals(format);
     QString s = dec >= 0 ? QString::number(v, 'f', dec) : QString::number(v, 'g', 15);
     if (format.contains(u',')) {

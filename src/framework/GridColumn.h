@@ -2,9 +2,11 @@
 
 #include "data/Schema.h"
 
+#include <QColor>
 #include <QString>
 #include <QVariant>
 #include <Qt>
+#include <functional>
 
 // What a footer cell under a column shows: the number of rows, the sum of the
 // column (money exact to the fen), or a fixed label. The prefix stands before
@@ -34,6 +36,8 @@ struct GridColumn {
     GridSummary group;                     // footer of each group
     int width = 0;                         // pixels; 0: from the caption and the field type
     bool visible = true;
+    // A cell's background from its stored value (a credit on red); invalid: none.
+    std::function<QColor(const QVariant &)> background;
 
     GridColumn() = default;
     GridColumn(const QString &f, const QString &c = {}) : field(f), caption(c) {}
@@ -42,6 +46,7 @@ struct GridColumn {
     GridColumn &align(Qt::Alignment a) { alignment = a; return *this; }
     GridColumn &wide(int w) { width = w; return *this; }
     GridColumn &hide() { visible = false; return *this; }
+    GridColumn &shade(std::function<QColor(const QVariant &)> f) { background = std::move(f); return *this; }
     GridColumn &count(const QString &prefix = QStringLiteral("计数: ")) { footer = GridSummary::count(prefix); return *this; }
     GridColumn &sum(const QString &prefix = {}) { footer = GridSummary::sum(prefix); return *this; }
     GridColumn &groupCount(const QString &prefix = QStringLiteral("计数: ")) { group = GridSummary::count(prefix); return *this; }

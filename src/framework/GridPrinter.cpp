@@ -114,7 +114,7 @@ static QFont printFont()
 int GridPrinter::pageCount(QPrinter *printer) const
 {
     setupPage(printer);
-    return makeLayout(m_grid, printer, printFont()).pages;
+    return makeLayout(m_grid, printer, printFont()).pages + (m_trailer ? 1 : 0);
 }
 
 void GridPrinter::print(QPrinter *printer) const
@@ -123,7 +123,10 @@ void GridPrinter::print(QPrinter *printer) const
     const QFont font = printFont();
     QFont bold = font;
     bold.setBold(true);
-    const Layout l = makeLayout(m_grid, printer, font);
+    Layout l = makeLayout(m_grid, printer, font);
+    const int gridPages = l.pages;
+    if (m_trailer)
+        ++l.pages;
     const GroupModel *gm = m_grid.groupModel();
     const RecordSetModel *tm = m_grid.tableModel();
     const std::vector<GroupModel::Line> lines = gm->lines();
@@ -178,7 +181,7 @@ void GridPrinter::print(QPrinter *printer) const
         tableWidth += w;
 
     int line = 0;
-    for (int page = 1; page <= l.pages; ++page) {
+    for (int page = 1; page <= gridPages; ++page) {
         if (page > 1)
             printer->newPage();
         drawPageTexts(page);
@@ -217,5 +220,12 @@ void GridPrinter::print(QPrinter *printer) const
             }
             y += l.rowHeight;
         }
+    }
+    if (m_trailer) {
+        printer->newPage();
+        drawPageTexts(l.pages);
+        p.save();
+        m_trailer(p, l.body);
+        p.restore();
     }
 }

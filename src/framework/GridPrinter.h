@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QRectF>
 #include <QString>
+#include <functional>
 
 class GridView;
+class QPainter;
 class QPrinter;
 
 // The six texts round a printed page. "[页 #]" stands for the page number and
@@ -25,10 +28,15 @@ public:
     // Pages the grid takes on that printer (A4 is set first).
     int pageCount(QPrinter *printer) const;
 
+    // A last page after the grid (a statistics window's chart), painted into the
+    // body of the page between its page texts; it counts in "[总页数]".
+    void setTrailingPage(std::function<void(QPainter &, const QRectF &body)> paint) { m_trailer = std::move(paint); }
+
     static QString expand(const QString &text, int page, int pages);
     static void setupPage(QPrinter *printer);
 
 private:
     const GridView &m_grid;
     PageTexts m_texts;
+    std::function<void(QPainter &, const QRectF &)> m_trailer;
 };

@@ -1,5 +1,7 @@
 #include "framework/RecordSetModel.h"
 
+#include <QBrush>
+
 RecordSetModel::RecordSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 void RecordSetModel::setRecordSet(RecordSet *rs)
@@ -171,6 +173,19 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     }
     case Qt::TextAlignmentRole: return int(alignmentOf(index.column()));
     case RawRole: return rawValue(index.row(), index.column());
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        if (index.column() >= m_columns.size())
+            return {};
+        const GridColumn &c = m_columns.at(index.column());
+        if (!c.background)
+            return {};
+        const QColor bg = c.background(rawValue(index.row(), index.column()));
+        if (!bg.isValid())
+            return {};
+        // Light text on a dark shade.
+        return role == Qt::BackgroundRole ? QVariant(QBrush(bg)) : QVariant(QBrush(bg.lightness() < 140 ? Qt::white : Qt::black));
+    }
     default: return {};
     }
 }

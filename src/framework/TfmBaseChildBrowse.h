@@ -118,7 +118,8 @@ public:
     // The print panel's buttons and the printing they share.
     void previewClicked();
     void printClicked();
-    void printTo(QPrinter *printer);
+    // A statistics window adds its chart as a last page.
+    virtual void printTo(QPrinter *printer);
     PageTexts pageTexts() const { return rzPrint->texts(); }
     // Chooses the current row in picker mode and closes.
     void choose();
