@@ -96,11 +96,6 @@ const Command kMap[] = {
     {"系统管理", "关于我们/联系我们", "TfmAbout", Without::Opens},
 };
 
-// Commands whose window is not built yet: their items and controls stay
-// disabled. Take a command out of this list when its window is wired.
-const QStringList kNotBuiltYet{"收费管理", "收费信息查询", "主表/明细表查询", "单个患者收费查询",
-                               "添加病历(复诊)"};
-
 const QString kRefusal = QStringLiteral("您没有运行该模块的权限,请联系管理员!");
 
 // Runs trigger; the modal window it opens is closed as soon as it is up.
@@ -186,11 +181,7 @@ private slots:
                 item->setVisible(true);
             const bool enabled = item ? item->isEnabled() : control->isEnabled();
 
-            if (kNotBuiltYet.contains(command)) {
-                QVERIFY2(!Commands::standard().has(command), qPrintable(command + QStringLiteral(" is wired now: take it out of kNotBuiltYet")));
-                QVERIFY2(!enabled, qPrintable(where));
-                continue;
-            }
+            QVERIFY2(Commands::standard().has(command), qPrintable(where + QStringLiteral(": no window behind it")));
             const Without expected = everyRight ? Without::Opens : c.without;
             if (menu && expected == Without::Greyed) {
                 QVERIFY2(!enabled, qPrintable(where));
