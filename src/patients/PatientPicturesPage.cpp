@@ -41,6 +41,14 @@ constexpr QSize kSymbolSmall{65, 27};
 constexpr QSize kSymbolLarge{104, 40};
 constexpr QSize kThumb{110, 82};
 
+// Milliseconds of the monotonic clock (since the machine started, as the tick count was).
+qint64 tickCount()
+{
+    QElapsedTimer t;
+    t.start();
+    return t.msecsSinceReference();
+}
+
 QImage scaledSymbol(const QImage &symbol, QSize box)
 {
     return symbol.isNull() ? QImage() : symbol.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -250,7 +258,7 @@ void PicturePanel::contextMenuEvent(QContextMenuEvent *event)
 // --- the page -----------------------------------------------------------------
 
 PatientPicturesPage::PatientPicturesPage(AppContext &ctx, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_pictures(ctx), m_gap([] { return QElapsedTimer::msecsSinceReference(); })
+    : QWidget(parent), m_ctx(ctx), m_pictures(ctx), m_gap(&tickCount)
 {
     setObjectName(QStringLiteral("pgPictures"));
     m_model = new PictureListModel([this](qint64 id) { return m_pictures.picture(id); },
@@ -606,7 +614,7 @@ PicturePanel *PatientPicturesPage::panelOf(int row) const
     return slot >= 0 && slot < 4 ? panels[slot] : nullptr;
 }
 
-QImage PatientPicturesPage::panelPicture(qint64 id) const
+QImage PatientPicturesPage::panelPicture(qint64 id)
 {
     // Decoded at about the panel's size: a panel never needs the full picture.
     const QSize box = panels[0]->imgPicture->size().expandedTo(QSize(320, 240)) * devicePixelRatioF();

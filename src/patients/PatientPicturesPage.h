@@ -237,7 +237,7 @@ private:
     void showRows();
     void scrollToRow(int row);
     void panelMenu(int slot, const QPoint &globalPos);
-    QImage panelPicture(qint64 id) const;
+    QImage panelPicture(qint64 id);
     bool pictureAllowed(bool needsRow);
     bool cameraAllowed();
     bool storeImport(qint64 id, const QString &file);

@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QTest>
 
