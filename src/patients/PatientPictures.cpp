@@ -119,10 +119,13 @@ PatientPictures::Imported PatientPictures::importFile(const QString &file)
     }
     Imported out = importImage(image);
     // A JPEG that needs no scaling is stored as it came, without a second loss of quality.
-    if (out.error.isEmpty() && reader.format() == "jpeg" && out.size == image.size()) {
+    if (out.error.isEmpty() && out.size == image.size()) {
         QFile f(file);
-        if (f.open(QIODevice::ReadOnly))
-            out.jpeg = f.readAll();
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray data = f.readAll();
+            if (data.startsWith("\xFF\xD8\xFF") && !PictureOps::fromData(data).isNull())
+                out.jpeg = data;
+        }
     }
     return out;
 }

@@ -293,6 +293,7 @@ PatientPicturesPage::PatientPicturesPage(AppContext &ctx, QWidget *parent)
     });
     m_settings = CameraSettings::load(m_ctx);
     watchTimer.setInterval(m_settings.watchInterval);
+    updateCameraButtons();
     setPatient(-1);
 }
 
