@@ -13,6 +13,7 @@
 #include "maintenance/TfmYSinfo.h"
 #include "patients/PatientEditParts.h"
 #include "patients/PatientNotesPage.h"
+#include "patients/PatientPicturesPage.h"
 #include "patients/PatientRecord.h"
 
 #include <QAction>
@@ -83,17 +84,9 @@ void TfmHZ_infoEdit::buildPages()
     tsBase = NewControl<QWidget>(nullptr, QStringLiteral("tsBase"));
     pcInfo->addTab(tsBase, QStringLiteral("患者基本信息"));
     tsExam = buildNotesPage();
-    tsPictures = addClosedPage(QStringLiteral("tsPictures"), QStringLiteral("图像信息采集"));
+    tsPictures = buildPicturesPage();
     form()->setContentsMargins(6, 6, 6, 6);
     form()->addWidget(pcInfo, 0, 0);
-}
-
-QWidget *TfmHZ_infoEdit::addClosedPage(const QString &name, const QString &caption)
-{
-    // The notes and the pictures come with their own features; until then their pages stay closed.
-    auto *page = NewControl<QWidget>(nullptr, name);
-    pcInfo->setTabEnabled(pcInfo->addTab(page, caption), false);
-    return page;
 }
 
 QWidget *TfmHZ_infoEdit::buildNotesPage()
@@ -752,4 +745,51 @@ bool TfmHZ_infoEdit::designClicked()
         return false;
     std::unique_ptr<Report> report = patientReport();
     return report && report->edit(this);
+}
+
+// --- pictures -----------------------------------------------------------------------
+
+QWidget *TfmHZ_infoEdit::buildPicturesPage()
+{
+    pgPictures = new PatientPicturesPage(ctx(), nullptr);
+    pgPictures->setObjectName(QStringLiteral("tsPictures"));
+    pcInfo->addTab(pgPictures, QStringLiteral("图像信息采集"));
+    pgPictures->mayChange = [this] {
+        if (CanEdit)
+            return true;
+        ctx().prompter.MsgWarn(kNoEdit);
+        return false;
+    };
+    pgPictures->saveWithPatient = [this](const std::function<void()> &writes) { return savePatientWith(writes); };
+    // The pictures follow the patient shown; a patient not saved yet has none.
+    auto follow = [this] { pgPictures->setPatient(ADOQueryMaster->currentId()); };
+    connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, follow);
+    connect(ADOQueryMaster, &RecordSet::reset, this, follow);
+    connect(ADOQueryMaster, &RecordSet::stateChanged, this, follow);
+    connect(pcInfo, &QTabWidget::currentChanged, this, [this](int index) {
+        if (pcInfo->widget(index) == pgPictures)
+            pgPictures->enter();
+    });
+    return pgPictures;
+}
+
+bool TfmHZ_infoEdit::savePatientWith(const std::function<void()> &writes)
+{
+    const bool editing = ADOQueryMaster->isEditing();
+    try {
+        Database::Transaction tx(ctx().db);
+        writes();
+        // The patient row last: when it is refused, the writes before it roll back with it.
+        if (editing && !postRow(*this, *ADOQueryMaster))
+            return false;
+        tx.commit();
+    } catch (const DbError &e) {
+        ctx().prompter.ShowError(e.message());
+        return false;
+    }
+    if (editing) {
+        m_changedData = true;
+        m_savedId = ADOQueryMaster->currentId();
+    }
+    return true;
 }

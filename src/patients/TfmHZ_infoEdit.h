@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <memory>
 
+class PatientPicturesPage;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -83,6 +84,7 @@ public:
     QWidget *tsBase;     // "患者基本信息"
     QWidget *tsExam;     // "口腔检查/简要治疗"
     QWidget *tsPictures; // "图像信息采集"
+    PatientPicturesPage *pgPictures;
 
     QLineEdit *edtBlh;
     QToolButton *btnBlhSet;
@@ -187,12 +189,15 @@ private:
     // The parts, one per page, panel and bar; the charging, notes and revisit
     // features extend the window here.
     void buildPages();
-    QWidget *addClosedPage(const QString &name, const QString &caption);
     QWidget *buildNotesPage();
     QGridLayout *buildFields();
     void buildPhoto();
     QHBoxLayout *buildImeRow();
     void buildCommandBar();
+    // The pictures page and what it asks of the record: rights, and its picture
+    // rows stored in one transaction with the patient row.
+    QWidget *buildPicturesPage();
+    bool savePatientWith(const std::function<void()> &writes);
     void buildChargeMenu();
     void buildNumberPanel();
     void buildPickPanel();

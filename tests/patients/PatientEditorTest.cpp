@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(w->pcInfo->tabText(1), QStringLiteral("口腔检查/简要治疗"));
         QCOMPARE(w->pcInfo->tabText(2), QStringLiteral("图像信息采集"));
         QVERIFY(w->pcInfo->isTabEnabled(1));
-        QVERIFY(!w->pcInfo->isTabEnabled(2));
+        QVERIFY(w->pcInfo->isTabEnabled(2)); // the pictures page opens (and refuses while the patient is new)
         QCOMPARE(w->imgPhoto->text(), QStringLiteral("请上传患者相片"));
 
         // The sequence carries on from the most recently created patient, under today's prefix.

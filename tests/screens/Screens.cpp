@@ -26,6 +26,10 @@
 #include "maintenance/TfmDataBak.h"
 #include "patients/TfmFuZheng.h"
 #include "patients/TfmHZ_infoEdit.h"
+#include "patients/PatientPictures.h"
+#include "patients/PatientPicturesPage.h"
+#include "patients/PictureOps.h"
+#include "patients/ToothSymbols.h"
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
 #include "patients/PictureOps.h"
@@ -287,6 +291,30 @@ const std::vector<Screen> &screens()
              return TfmDataEdit::CreateWithMode<TfmFuZheng>(c, nullptr, QStringLiteral("Browse-fuZheng-%1").arg(id));
          },
          [](QWidget *w) { static_cast<TfmFuZheng *>(w)->showVisit(1); }},
+        {QStringLiteral("patient-pictures"),
+         [](AppContext &c) -> QWidget * {
+             const qint64 id = c.db.scalar(QStringLiteral("SELECT max(ID) FROM Oral_Patient")).toLongLong();
+             PatientPictures pics(c);
+             for (int i = 0; i < 7; ++i) {
+                 QImage img(800, 600, QImage::Format_RGB32);
+                 img.fill(QColor::fromHsv(20 + i * 40, 90, 210));
+                 QPainter(&img).fillRect(200, 150, 400, 300, QColor::fromHsv(i * 40, 160, 140));
+                 const qint64 pic = pics.add(id, PictureOps::toJpeg(img));
+                 pics.setCaption(pic, QStringLiteral("第%1次就诊").arg(i + 1));
+                 if (i % 2 == 0) {
+                     ToothSymbols::Selection teeth;
+                     teeth.set(ToothSymbols::ys, 1);
+                     teeth.set(ToothSymbols::zx, 6);
+                     pics.setOrientation(pic, PictureOps::toJpeg(ToothSymbols::draw(teeth)));
+                 }
+             }
+             return TfmDataEdit::CreateWithMode<TfmHZ_infoEdit>(c, nullptr, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
+         },
+         [](QWidget *w) {
+             auto *e = static_cast<TfmHZ_infoEdit *>(w);
+             e->pcInfo->setCurrentWidget(e->pgPictures);
+             e->pgPictures->pcSide->setCurrentIndex(1);
+         }},
         {QStringLiteral("users"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmUserMange>(withStaff(c), nullptr); }},
         {QStringLiteral("user-edit"),
          [](AppContext &c) -> QWidget * {
