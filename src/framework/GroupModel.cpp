@@ -22,6 +22,9 @@ struct GroupModel::Node {
 
 namespace {
 
+// Rows a flat list gives the view at first and at least each time it asks for more.
+constexpr int kFetchStep = 200;
+
 // Values made comparable once: numbers, dates and yes/no as numbers, the rest as text.
 struct SortKey {
     bool null = true;
@@ -143,8 +146,47 @@ void GroupModel::setSourceModel(RecordSetModel *model)
         };
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, begin);
         connect(model, &QAbstractItemModel::modelReset, this, end);
-        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
-        connect(model, &QAbstractItemModel::rowsInserted, this, end);
+        // Rows joining the end of a flat list (a list still being read, a new
+        // row) are inserted, not a reset: the view keeps its place and selection.
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first, int last) {
+            m_appending = isFlat() && m_sortColumn < 0 && first == int(m_root->records.size())
+                       && first == int(m_leafOf.size());
+            if (!m_appending) {
+                beginResetModel();
+                return;
+            }
+            // The view sees the new rows only while it is shown less than a first screenful.
+            m_appendShown = std::max(m_flatShown, std::min(last + 1, kFetchStep));
+            if (m_appendShown > m_flatShown)
+                beginInsertRows({}, m_flatShown, m_appendShown - 1);
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this, end](const QModelIndex &, int first, int last) {
+            if (!m_appending) {
+                end();
+                return;
+            }
+            m_appending = false;
+            Node *root = m_root.get();
+            const int cols = m_source->columnCount();
+            root->sums.resize(size_t(cols), 0);
+            for (int r = first; r <= last; ++r) {
+                m_leafOf.push_back(root);
+                m_posOf.push_back(int(root->records.size()));
+                root->records.push_back(r);
+            }
+            root->count = int(root->records.size());
+            for (int c = 0; c < cols; ++c) {
+                const GridColumn &gc = m_source->column(c);
+                if (gc.footer.kind == GridSummary::Kind::Sum || gc.group.kind == GridSummary::Kind::Sum)
+                    for (int r = first; r <= last; ++r)
+                        root->sums[size_t(c)] += GridFormat::toHundredths(m_source->rawValue(r, c));
+            }
+            if (m_appendShown > m_flatShown) {
+                m_flatShown = m_appendShown;
+                endInsertRows();
+            }
+            emit totalsChanged();
+        });
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
         connect(model, &QAbstractItemModel::rowsRemoved, this, end);
         connect(model, &QAbstractItemModel::dataChanged, this, &GroupModel::onSourceDataChanged);
@@ -216,7 +258,7 @@ void GroupModel::sort(int column, Qt::SortOrder order)
     records.reserve(size_t(before.size()));
     for (const QModelIndex &i : before)
         records.push_back(recordRow(i));
-    rebuildNow();
+    rebuildNow(true);
     QModelIndexList after;
     for (int i = 0; i < before.size(); ++i)
         after << (records[size_t(i)] >= 0 ? indexOfRecord(records[size_t(i)], before.at(i).column()) : QModelIndex());
@@ -249,8 +291,9 @@ void GroupModel::sortRecords(std::vector<int> &records) const
     });
 }
 
-void GroupModel::rebuildNow()
+void GroupModel::rebuildNow(bool keepShown)
 {
+    const int shownBefore = m_flatShown;
     m_hasGroupSummaries = computeHasGroupSummaries();
     m_root = std::make_unique<Node>();
     const int n = m_source ? m_source->rowCount() : 0;
@@ -308,7 +351,41 @@ void GroupModel::rebuildNow()
             m_posOf[size_t(leaf->records[i])] = int(i);
         }
     }
+    const int flatRows = isFlat() ? int(m_root->records.size()) : 0;
+    m_flatShown = std::min(flatRows, keepShown ? std::max(shownBefore, kFetchStep) : kFetchStep);
     computeSummaries(m_root.get());
+}
+
+bool GroupModel::isFlat() const { return m_groupColumns.isEmpty() && m_root->groups.empty(); }
+
+bool GroupModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && isFlat() && m_flatShown < int(m_root->records.size());
+}
+
+void GroupModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    // Twice as many each time: a long scroll costs the view a few layouts, not one per screen.
+    const int shown = std::min(int(m_root->records.size()), m_flatShown + std::max(kFetchStep, m_flatShown));
+    beginInsertRows({}, m_flatShown, shown - 1);
+    m_flatShown = shown;
+    endInsertRows();
+}
+
+void GroupModel::fetchRecord(int record)
+{
+    if (record < 0 || size_t(record) >= m_leafOf.size() || m_leafOf[size_t(record)] != m_root.get() || !isFlat())
+        return;
+    const int pos = m_posOf[size_t(record)];
+    if (pos < m_flatShown)
+        return;
+    // Up to the record and a screenful beyond it.
+    const int shown = std::min(int(m_root->records.size()), pos + 1 + kFetchStep);
+    beginInsertRows({}, m_flatShown, shown - 1);
+    m_flatShown = shown;
+    endInsertRows();
 }
 
 void GroupModel::computeSummaries(Node *n)
@@ -375,6 +452,8 @@ bool GroupModel::hasFooter(const Node *n) const
 
 int GroupModel::childCount(const Node *n) const
 {
+    if (n == m_root.get() && isFlat())
+        return m_flatShown;
     const int base = n->groups.empty() ? int(n->records.size()) : int(n->groups.size());
     return base + (hasFooter(n) ? 1 : 0);
 }
@@ -415,6 +494,8 @@ int GroupModel::recordRow(const QModelIndex &index) const
 QModelIndex GroupModel::indexOfRecord(int record, int column) const
 {
     if (record < 0 || size_t(record) >= m_leafOf.size() || !m_leafOf[size_t(record)])
+        return {};
+    if (m_leafOf[size_t(record)] == m_root.get() && isFlat() && m_posOf[size_t(record)] >= m_flatShown)
         return {};
     return createIndex(m_posOf[size_t(record)], column, m_leafOf[size_t(record)]);
 }
