@@ -87,6 +87,11 @@ private:
     void rebuild();
     void rebuildNow(bool keepShown = false);
     bool isFlat() const;
+    // The records under a group: a flat list in the source's order lists them
+    // without a table (row r is record r), which a search of a million rows
+    // would otherwise rebuild at every keystroke.
+    int recordCount(const Node *n) const;
+    int recordAt(const Node *n, int pos) const;
     void computeSummaries(Node *n);
     void recomputeSummaries();
     void sortRecords(std::vector<int> &records) const;
@@ -106,4 +111,6 @@ private:
     bool m_appending = false;     // rows joining the end of a flat, unsorted list
     int m_appendShown = 0;        // the rows shown once they have joined
     int m_flatShown = 0;          // flat lists: the records given to the view so far
+    bool m_identity = false;      // flat and unsorted: record r is row r, no tables kept
+    int m_identityCount = 0;
 };
