@@ -18,6 +18,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 QVariant PickedRow::value(const QString &field) const
@@ -224,8 +225,14 @@ void TfmBaseChildBrowse::prepare()
     t.headerLeft = QStringLiteral("打印日期 ") + DateFormats::dateText(ctx().clock.today());
     t.headerRight = QStringLiteral("第[页 #]页 共[总页数]页   ");
     rzPrint->setTexts(t);
-    if (typeToSearch())
-        cxGridBrowse->view()->setAttribute(Qt::WA_InputMethodEnabled);
+    if (typeToSearch()) {
+        // The view takes input methods only while an editable cell is current; ours
+        // are read-only, so it is asked again after every move.
+        QTreeView *view = cxGridBrowse->view();
+        view->setAttribute(Qt::WA_InputMethodEnabled);
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+                [view] { view->setAttribute(Qt::WA_InputMethodEnabled); });
+    }
     if (isPicker()) {
         pnlTop->hide();
         pnlBottom->hide();

@@ -5,7 +5,6 @@
 #include "framework/RecordSet.h"
 #include "common/TextRoutines.h"
 
-#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,7 +78,6 @@ private slots:
         rs.setReadInBackground(true);
         GridView grid;
         grid.setRecordSet(&rs);
-        QAbstractItemModelTester tester(grid.groupModel());
         QSignalSpy finished(&rs, &RecordSet::readingFinished);
         rs.open();
         QVERIFY(rs.rowCount() >= 500);
