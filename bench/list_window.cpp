@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -66,6 +67,25 @@ long peakRssMb()
     return u.ru_maxrss / 1024; // kilobytes on Linux
 }
 
+// The process's memory now and its peak since resetPeak(), from /proc.
+double statusMb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key))).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 void settle()
 {
     QCoreApplication::processEvents();
@@ -102,7 +122,8 @@ int main(int argc, char **argv)
     ctx.login.CurrentUserName = LoginContext::kAdministrator;
     ctx.login.LoggedIn = true;
 
-    std::vector<double> openMs, groupFewMs, groupManyMs, ungroupMs, exportMs;
+    QString error;
+    std::vector<double> openMs, groupFewMs, groupManyMs, ungroupMs, exportMs, exportPeakMb;
     qint64 xlsxBytes = 0;
     int rows = 0;
     for (int run = 0; run < runs; ++run) {
@@ -134,13 +155,15 @@ int main(int argc, char **argv)
 
         if (run < 3) {
             const QString file = dir.filePath(QStringLiteral("list%1.xlsx").arg(run));
-            QString error;
+            resetPeak();
+            const double before = statusMb("VmRSS:");
             t.restart();
             if (!GridExporter::write(*w->cxGridBrowse, file, GridExporter::Format::Xlsx, w->windowTitle(), &error)) {
                 std::fprintf(stderr, "export: %s\n", qPrintable(error));
                 return 1;
             }
             exportMs.push_back(t.nsecsElapsed() / 1e6);
+            exportPeakMb.push_back(statusMb("VmHWM:") - before);
             xlsxBytes = QFileInfo(file).size();
             QFile::remove(file);
         }
@@ -154,8 +177,8 @@ int main(int argc, char **argv)
     std::printf("  group by doctor (few groups):      %8.0f ms\n", Median(groupFewMs));
     std::printf("  group by first visit (many):       %8.0f ms\n", Median(groupManyMs));
     std::printf("  remove grouping:                   %8.0f ms\n", Median(ungroupMs));
-    std::printf("  export to xlsx (%5.1f MB):          %8.0f ms  (median of %d)\n", xlsxBytes / 1048576.0, Median(exportMs),
-                int(exportMs.size()));
+    std::printf("  export to xlsx (%5.1f MB):          %8.0f ms  (median of %d), memory it took: %.0f MB\n",
+                xlsxBytes / 1048576.0, Median(exportMs), int(exportMs.size()), Median(exportPeakMb));
     std::printf("  peak memory: %ld MB (%ld MB before the window opened)\n", peakRssMb(), rssBefore);
     return 0;
 }

@@ -4,6 +4,8 @@
 // on SQLite, windowless (offscreen). For comparison, the old way: the list read
 // again with "... WHERE column LIKE '%text%'" for every keystroke.
 //   bench_patient_list [sizes...]      default: 10000 200000
+// With CLINIC_BENCH_PG set to a libpq connection string, on PostgreSQL instead
+// (each size in a schema of its own, dropped afterwards).
 #include "BenchSupport.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
@@ -134,15 +136,33 @@ int main(int argc, char **argv)
         Database db;
         DatabaseOptions o;
         o.sqlitePath = folder.databaseFile();
+        const QString pg = qEnvironmentVariable("CLINIC_BENCH_PG");
+        if (!pg.isEmpty()) {
+            o.engine = Engine::PostgreSQL;
+            o.pgConnectInfo = pg;
+            o.pgSchema = QStringLiteral("bench_%1").arg(n);
+        }
         QString error;
-        if (!db.open(o, &error) || !Schema::ensure(db, &error, [&] { InstallRows::fill(db, QStringLiteral("x")); })) {
+        if (!db.open(o, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
+        if (!pg.isEmpty()) {
+            db.exec(QStringLiteral("DROP SCHEMA IF EXISTS ") + o.pgSchema + QStringLiteral(" CASCADE"));
+            db.exec(QStringLiteral("CREATE SCHEMA ") + o.pgSchema);
+        }
+        if (!Schema::ensure(db, &error, [&] { InstallRows::fill(db, QStringLiteral("x")); })) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        QElapsedTimer generating;
+        generating.start();
         DemoClinic::Options opt;
         opt.patients = n;
         opt.activity = false;
         DemoClinic::generate(db, opt);
+        std::fprintf(stderr, "%d patients generated in %.0f s on %s\n", n, generating.elapsed() / 1000.0,
+                     pg.isEmpty() ? "SQLite" : "PostgreSQL");
 
         Clock clock;
         CountingPrompter prompter;
@@ -151,8 +171,10 @@ int main(int argc, char **argv)
         login.LoggedIn = true;
         AppContext ctx{db, folder, login, clock, prompter};
 
+        double oldOpenMs = 0;
         {
-            // The two parts of opening, each on its own.
+            // The old way of opening, for comparison: every row read and the
+            // index built before the window could show anything.
             QElapsedTimer part;
             part.start();
             RecordSet all(ctx);
@@ -162,25 +184,52 @@ int main(int argc, char **argv)
             part.restart();
             PatientSearchIndex index(db);
             index.reload();
+            const double indexMs = part.nsecsElapsed() / 1e6;
+            oldOpenMs = listMs + indexMs;
             std::fprintf(stderr, "%d patients: rows read in %.0f ms, index built in %.0f ms (%.1f MB)\n", n, listMs,
-                         part.nsecsElapsed() / 1e6, index.memoryUsage() / 1048576.0);
+                         indexMs, index.memoryUsage() / 1048576.0);
         }
         const double rssBefore = rssMb();
+        // The command to the first rows painted, then the rest read while the
+        // window goes on painting: the longest the window went without doing so.
+        auto openPainted = [&](auto *w, QElapsedTimer &t) {
+            w->resize(1200, 800);
+            w->show();
+            w->cxGridBrowse->view()->viewport()->repaint();
+            return t.nsecsElapsed() / 1e6;
+        };
+        auto readRest = [](RecordSet *rs, double &longestMs) {
+            longestMs = 0;
+            QElapsedTimer step;
+            while (rs->isReading()) {
+                step.start();
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+                longestMs = std::max(longestMs, step.nsecsElapsed() / 1e6);
+            }
+        };
         QElapsedTimer t;
         t.start();
         TfmHz_info *list = TfmBase::create<TfmHz_info>(ctx, nullptr);
-        const double openMs = t.nsecsElapsed() / 1e6;
         if (!list)
             return 1;
-        list->resize(1200, 800);
-        list->show();
-        QApplication::processEvents();
-        std::fprintf(stderr, "%d patients: list window opened in %.0f ms (rows and index), +%.0f MB\n", n, openMs,
-                     rssMb() - rssBefore);
+        const double firstMs = openPainted(list, t);
+        const int firstRows = list->ADOQueryMaster->rowCount();
+        double longestMs = 0;
+        readRest(list->ADOQueryMaster, longestMs);
+        const double allMs = t.nsecsElapsed() / 1e6;
+        list->rows->index().waitUntilReady();
+        const double indexReadyMs = t.nsecsElapsed() / 1e6;
+        std::printf("%d patients, patient list: first %d rows painted in %.0f ms (old way %.0f ms: %.0fx), all %d rows in %.0f ms "
+                    "(window never busy over %.0f ms), index ready after %.0f ms, +%.0f MB\n",
+                    n, firstRows, firstMs, oldOpenMs, oldOpenMs / std::max(1.0, firstMs), list->ADOQueryMaster->rowCount(),
+                    allMs, longestMs, indexReadyMs, rssMb() - rssBefore);
+        t.restart();
         TfmHz_Find *find = TfmBase::create<TfmHz_Find>(ctx, nullptr);
-        find->resize(1200, 800);
-        find->show();
-        QApplication::processEvents();
+        const double findFirstMs = openPainted(find, t);
+        readRest(find->ADOQueryMaster, longestMs);
+        std::printf("%d patients, patient search: first rows painted in %.0f ms, all in %.0f ms (window never busy over %.0f ms)\n",
+                    n, findFirstMs, t.nsecsElapsed() / 1e6, longestMs);
+        std::fflush(stdout);
         QTreeView *listGrid = list->cxGridBrowse->view();
 
         for (int len = 1; len <= 6; ++len) {
@@ -248,6 +297,8 @@ int main(int argc, char **argv)
         delete list;
         if (prompter.messages)
             std::fprintf(stderr, "%d messages were shown: the figures are void\n", prompter.messages);
+        if (!pg.isEmpty())
+            db.exec(QStringLiteral("DROP SCHEMA ") + o.pgSchema + QStringLiteral(" CASCADE"));
     }
     return 0;
 }

@@ -6,8 +6,11 @@
 #include "common/QtPrompter.h"
 #include "common/Startup.h"
 #include "app/TfmMain.h"
+#include "patients/PatientSearchIndex.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -27,6 +30,18 @@ public:
     }
 };
 
+// For the start-up benchmark (CLINIC_EXIT_AT_LOGIN set): the program ends as
+// soon as the login window has been shown, so the time to it can be taken from outside.
+class ExitAtLogin : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->inherits("TfmLogin"))
+            QTimer::singleShot(0, watched, [watched] { static_cast<QDialog *>(watched)->reject(); });
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -37,6 +52,9 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new ClinicStyle);
     AppLook::install(app);
+    ExitAtLogin exitAtLogin;
+    if (qEnvironmentVariableIsSet("CLINIC_EXIT_AT_LOGIN"))
+        app.installEventFilter(&exitAtLogin);
 
     // Held while the program runs: the updater replaces no file while any such
     // lock is held (src/updater/ClinicLock.cpp looks in the same folder).
@@ -74,6 +92,10 @@ int main(int argc, char *argv[])
             prompter.ShowError(e.message());
         }
     }
+
+    // The patient search index is read while the user logs in, so the patient
+    // windows of a big clinic neither wait for it nor search without it.
+    db.service<PatientSearchIndex>().buildInBackground();
 
     // 2. The main window, with the login inside its creation.
     TfmMain *mainWindow = TfmMain::createWithLogin(ctx);

@@ -22,8 +22,9 @@ const QString kXlsx = QStringLiteral("Excel文件(*.xlsx)");
 const QString kCsv = QStringLiteral("CSV文本文件(*.csv)");
 const QString kHtml = QStringLiteral("网页文件(*.html)");
 
-// What every format writes, copied from the grid on the window's thread so the
-// file can be written on a worker: the header, then one entry per line.
+// What every format writes: the header, then one entry per line. The lines
+// are copied from the grid in batches as the writer goes (on the window's
+// thread when a worker writes), so a long list is never held twice.
 struct SheetColumn {
     QString caption;
     ColumnType type;
@@ -39,10 +40,26 @@ struct SheetLine {
 };
 struct Sheet {
     QList<SheetColumn> columns;
-    std::vector<SheetLine> lines;
-    bool totals;
+    size_t lineCount = 0;
+    // Copies lines [from, from + n) into out.
+    std::function<void(size_t from, size_t n, std::vector<SheetLine> &out)> fetch;
+    bool totals = false;
     QStringList totalTexts;
 };
+
+constexpr size_t kLineBatch = 2000;
+
+// Calls f for every line, a batch copied at a time.
+template <class F>
+void forEachLine(const Sheet &s, F f)
+{
+    std::vector<SheetLine> batch;
+    for (size_t from = 0; from < s.lineCount; from += kLineBatch) {
+        s.fetch(from, std::min(kLineBatch, s.lineCount - from), batch);
+        for (const SheetLine &ln : batch)
+            f(ln);
+    }
+}
 
 bool isNumber(ColumnType t)
 {
@@ -51,32 +68,42 @@ bool isNumber(ColumnType t)
 
 Sheet sheetOf(const GridView &grid, Format format)
 {
+    // Every row, not only those read so far.
+    if (RecordSet *rs = grid.recordSet())
+        rs->finishReading();
     const RecordSetModel *tm = grid.tableModel();
     const GroupModel *gm = grid.groupModel();
     const QList<int> columns = grid.visibleColumns();
-    Sheet s{{}, {}, gm->hasTotals(), {}};
+    Sheet s;
+    s.totals = gm->hasTotals();
     for (int c : columns)
         s.columns << SheetColumn{tm->captionOf(c), tm->typeOf(c), tm->column(c).format, tm->alignmentOf(c), grid.columnWidth(c)};
-    const std::vector<GroupModel::Line> lines = gm->lines();
-    s.lines.reserve(lines.size());
-    for (const GroupModel::Line &ln : lines) {
-        SheetLine out{ln.kind, ln.level, {}, {}};
-        if (ln.kind == GroupModel::RowKind::Group) {
-            out.groupText = gm->lineGroupText(ln);
-        } else {
-            out.cells.reserve(columns.size());
-            for (int i = 0; i < columns.size(); ++i) {
-                const int c = columns.at(i);
-                if (ln.kind == GroupModel::RowKind::Footer)
-                    out.cells << gm->lineFooterText(ln, c);
-                else if (format == Format::Xlsx && (isNumber(s.columns.at(i).type) || s.columns.at(i).type == ColumnType::DateTime))
-                    out.cells << tm->rawValue(ln.record, c);
-                else
-                    out.cells << tm->displayText(ln.record, c);
+    auto lines = std::make_shared<const std::vector<GroupModel::Line>>(gm->lines());
+    s.lineCount = lines->size();
+    const QList<SheetColumn> sheetColumns = s.columns;
+    s.fetch = [tm, gm, columns, sheetColumns, lines, format](size_t from, size_t n, std::vector<SheetLine> &batch) {
+        batch.clear();
+        for (size_t k = from; k < from + n; ++k) {
+            const GroupModel::Line &ln = (*lines)[k];
+            SheetLine out{ln.kind, ln.level, {}, {}};
+            if (ln.kind == GroupModel::RowKind::Group) {
+                out.groupText = gm->lineGroupText(ln);
+            } else {
+                out.cells.reserve(columns.size());
+                for (int i = 0; i < columns.size(); ++i) {
+                    const int c = columns.at(i);
+                    const ColumnType t = sheetColumns.at(i).type;
+                    if (ln.kind == GroupModel::RowKind::Footer)
+                        out.cells << gm->lineFooterText(ln, c);
+                    else if (format == Format::Xlsx && (isNumber(t) || t == ColumnType::DateTime))
+                        out.cells << tm->rawValue(ln.record, c);
+                    else
+                        out.cells << tm->displayText(ln.record, c);
+                }
             }
+            batch.push_back(std::move(out));
         }
-        s.lines.push_back(std::move(out));
-    }
+    };
     if (s.totals)
         for (int c : columns)
             s.totalTexts << gm->totalText(c);
@@ -204,7 +231,7 @@ bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, co
     worksheet_freeze_panes(ws, 1, 0);
     ++row;
 
-    for (const SheetLine &ln : s.lines) {
+    forEachLine(s, [&](const SheetLine &ln) {
         if (progress)
             progress(row);
         if (ln.kind == GroupModel::RowKind::Group) {
@@ -234,7 +261,7 @@ bool writeXlsx(const Sheet &s, const QString &fileName, const QString &title, co
             }
         }
         ++row;
-    }
+    });
     if (s.totals) {
         for (int i = 0; i < s.columns.size(); ++i)
             writeText(row, lxw_col_t(i), s.totalTexts.at(i), footFormat[size_t(i)]);
@@ -265,7 +292,7 @@ bool writeCsv(const Sheet &s, const QString &fileName, const std::function<void(
         cells << csvField(c.caption);
     out << cells.join(u',') << "\r\n";
     int row = 0;
-    for (const SheetLine &ln : s.lines) {
+    forEachLine(s, [&](const SheetLine &ln) {
         if (progress)
             progress(++row);
         cells.clear();
@@ -276,7 +303,7 @@ bool writeCsv(const Sheet &s, const QString &fileName, const std::function<void(
                 cells << csvField(v.toString());
         }
         out << cells.join(u',') << "\r\n";
-    }
+    });
     if (s.totals) {
         cells.clear();
         for (const QString &t : s.totalTexts)
@@ -311,20 +338,20 @@ bool writeHtml(const Sheet &s, const QString &fileName, const QString &title, co
         out << "<th>" << c.caption.toHtmlEscaped() << "</th>";
     out << "</tr></thead>\n<tbody>\n";
     int row = 0;
-    for (const SheetLine &ln : s.lines) {
+    forEachLine(s, [&](const SheetLine &ln) {
         if (progress)
             progress(++row);
         if (ln.kind == GroupModel::RowKind::Group) {
             out << "<tr class=\"g\"><td colspan=\"" << s.columns.size() << "\">" << ln.groupText.toHtmlEscaped()
                 << "</td></tr>\n";
-            continue;
+            return;
         }
         out << (ln.kind == GroupModel::RowKind::Footer ? "<tr class=\"f\">" : "<tr>");
         for (int i = 0; i < s.columns.size(); ++i)
             out << "<td style=\"text-align:" << alignName(s.columns.at(i).align) << "\">"
                 << ln.cells.at(i).toString().toHtmlEscaped() << "</td>";
         out << "</tr>\n";
-    }
+    });
     if (s.totals) {
         out << "<tr class=\"f\">";
         for (int i = 0; i < s.columns.size(); ++i)
@@ -407,9 +434,14 @@ bool run(AppContext &ctx, const GridView &grid, const QString &title, QWidget *n
     }
     const Format format = formatFor(chosenFilter, file);
     file = withExtension(file, format);
-    // The rows are copied here; the file is written on a worker while the window paints.
-    const Sheet sheet = sheetOf(grid, format);
-    const int lines = qMax(1, int(sheet.lines.size()));
+    // The file is written on a worker while the window paints; the worker asks
+    // this thread for each batch of lines (the grid's values are read here only).
+    Sheet sheet = sheetOf(grid, format);
+    const int lines = qMax(1, int(sheet.lineCount));
+    QObject home; // lives on this thread
+    sheet.fetch = [&home, copy = sheet.fetch](size_t from, size_t n, std::vector<SheetLine> &out) {
+        QMetaObject::invokeMethod(&home, [&] { copy(from, n, out); }, Qt::BlockingQueuedConnection);
+    };
     QString error;
     bool ok = false;
     BackgroundWork::run(near, QStringLiteral("exportProgress"), QStringLiteral("正在导出数据..."), false,

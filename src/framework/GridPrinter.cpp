@@ -119,6 +119,9 @@ int GridPrinter::pageCount(QPrinter *printer) const
 
 void GridPrinter::print(QPrinter *printer) const
 {
+    // Every row, not only those read so far.
+    if (RecordSet *rs = m_grid.recordSet())
+        rs->finishReading();
     setupPage(printer);
     const QFont font = printFont();
     QFont bold = font;

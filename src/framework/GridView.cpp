@@ -265,6 +265,7 @@ void GridView::syncFromRecordSet()
         return;
     const int row = m_rs->currentRow();
     const int col = qMax(0, m_view->currentIndex().column());
+    m_groups->fetchRecord(row);
     const QModelIndex idx = m_groups->indexOfRecord(row, col);
     m_syncing = true;
     if (idx.isValid()) {

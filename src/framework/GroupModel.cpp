@@ -22,6 +22,9 @@ struct GroupModel::Node {
 
 namespace {
 
+// Rows a flat list gives the view at first and at least each time it asks for more.
+constexpr int kFetchStep = 200;
+
 // Values made comparable once: numbers, dates and yes/no as numbers, the rest as text.
 struct SortKey {
     bool null = true;
@@ -143,8 +146,42 @@ void GroupModel::setSourceModel(RecordSetModel *model)
         };
         connect(model, &QAbstractItemModel::modelAboutToBeReset, this, begin);
         connect(model, &QAbstractItemModel::modelReset, this, end);
-        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, begin);
-        connect(model, &QAbstractItemModel::rowsInserted, this, end);
+        // Rows joining the end of a flat list (a list still being read, a new
+        // row) are inserted, not a reset: the view keeps its place and selection.
+        connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first, int last) {
+            m_appending = m_identity && first == m_identityCount;
+            if (!m_appending) {
+                beginResetModel();
+                return;
+            }
+            // The view sees the new rows only while it is shown less than a first screenful.
+            m_appendShown = std::max(m_flatShown, std::min(last + 1, kFetchStep));
+            if (m_appendShown > m_flatShown)
+                beginInsertRows({}, m_flatShown, m_appendShown - 1);
+        });
+        connect(model, &QAbstractItemModel::rowsInserted, this, [this, end](const QModelIndex &, int first, int last) {
+            if (!m_appending) {
+                end();
+                return;
+            }
+            m_appending = false;
+            Node *root = m_root.get();
+            const int cols = m_source->columnCount();
+            root->sums.resize(size_t(cols), 0);
+            m_identityCount = last + 1;
+            root->count = m_identityCount;
+            for (int c = 0; c < cols; ++c) {
+                const GridColumn &gc = m_source->column(c);
+                if (gc.footer.kind == GridSummary::Kind::Sum || gc.group.kind == GridSummary::Kind::Sum)
+                    for (int r = first; r <= last; ++r)
+                        root->sums[size_t(c)] += GridFormat::toHundredths(m_source->rawValue(r, c));
+            }
+            if (m_appendShown > m_flatShown) {
+                m_flatShown = m_appendShown;
+                endInsertRows();
+            }
+            emit totalsChanged();
+        });
         connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin);
         connect(model, &QAbstractItemModel::rowsRemoved, this, end);
         connect(model, &QAbstractItemModel::dataChanged, this, &GroupModel::onSourceDataChanged);
@@ -216,7 +253,7 @@ void GroupModel::sort(int column, Qt::SortOrder order)
     records.reserve(size_t(before.size()));
     for (const QModelIndex &i : before)
         records.push_back(recordRow(i));
-    rebuildNow();
+    rebuildNow(true);
     QModelIndexList after;
     for (int i = 0; i < before.size(); ++i)
         after << (records[size_t(i)] >= 0 ? indexOfRecord(records[size_t(i)], before.at(i).column()) : QModelIndex());
@@ -249,15 +286,28 @@ void GroupModel::sortRecords(std::vector<int> &records) const
     });
 }
 
-void GroupModel::rebuildNow()
+void GroupModel::rebuildNow(bool keepShown)
 {
+    const int shownBefore = m_flatShown;
+    m_identity = false;
+    m_identityCount = 0;
     m_hasGroupSummaries = computeHasGroupSummaries();
     m_root = std::make_unique<Node>();
     const int n = m_source ? m_source->rowCount() : 0;
-    m_leafOf.assign(size_t(n), nullptr);
-    m_posOf.assign(size_t(n), -1);
+    m_leafOf.clear();
+    m_posOf.clear();
+    m_flatShown = 0;
     if (!m_source)
         return;
+    if (m_groupColumns.isEmpty() && m_sortColumn < 0) {
+        m_identity = true;
+        m_identityCount = n;
+        m_flatShown = std::min(n, keepShown ? std::max(shownBefore, kFetchStep) : kFetchStep);
+        computeSummaries(m_root.get());
+        return;
+    }
+    m_leafOf.assign(size_t(n), nullptr);
+    m_posOf.assign(size_t(n), -1);
     std::vector<int> records(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         records[size_t(i)] = i;
@@ -308,7 +358,58 @@ void GroupModel::rebuildNow()
             m_posOf[size_t(leaf->records[i])] = int(i);
         }
     }
+    const int flatRows = isFlat() ? recordCount(m_root.get()) : 0;
+    m_flatShown = std::min(flatRows, keepShown ? std::max(shownBefore, kFetchStep) : kFetchStep);
     computeSummaries(m_root.get());
+}
+
+bool GroupModel::isFlat() const { return m_groupColumns.isEmpty() && m_root->groups.empty(); }
+
+int GroupModel::recordCount(const Node *n) const
+{
+    return n == m_root.get() && m_identity ? m_identityCount : int(n->records.size());
+}
+
+int GroupModel::recordAt(const Node *n, int pos) const
+{
+    return n == m_root.get() && m_identity ? pos : n->records[size_t(pos)];
+}
+
+bool GroupModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && isFlat() && m_flatShown < recordCount(m_root.get());
+}
+
+void GroupModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    // Twice as many each time: a long scroll costs the view a few layouts, not one per screen.
+    const int shown = std::min(recordCount(m_root.get()), m_flatShown + std::max(kFetchStep, m_flatShown));
+    beginInsertRows({}, m_flatShown, shown - 1);
+    m_flatShown = shown;
+    endInsertRows();
+}
+
+void GroupModel::fetchRecord(int record)
+{
+    if (record < 0 || !isFlat())
+        return;
+    int pos = record;
+    if (!m_identity) {
+        if (size_t(record) >= m_leafOf.size() || m_leafOf[size_t(record)] != m_root.get())
+            return;
+        pos = m_posOf[size_t(record)];
+    } else if (record >= m_identityCount) {
+        return;
+    }
+    if (pos < m_flatShown)
+        return;
+    // Up to the record and a screenful beyond it.
+    const int shown = std::min(recordCount(m_root.get()), pos + 1 + kFetchStep);
+    beginInsertRows({}, m_flatShown, shown - 1);
+    m_flatShown = shown;
+    endInsertRows();
 }
 
 void GroupModel::computeSummaries(Node *n)
@@ -322,11 +423,11 @@ void GroupModel::computeSummaries(Node *n)
             sumCols.push_back(c);
     }
     if (n->groups.empty()) {
-        n->count = int(n->records.size());
+        n->count = recordCount(n);
         for (int c : sumCols) {
             qint64 s = 0;
-            for (int r : n->records)
-                s += GridFormat::toHundredths(m_source->rawValue(r, c));
+            for (int i = 0; i < n->count; ++i)
+                s += GridFormat::toHundredths(m_source->rawValue(recordAt(n, i), c));
             n->sums[size_t(c)] = s;
         }
         return;
@@ -359,7 +460,7 @@ void GroupModel::onSourceDataChanged(const QModelIndex &topLeft, const QModelInd
             continue;
         emit dataChanged(i, i.siblingAtColumn(last));
         // The footers of the groups holding the row show new sums.
-        for (Node *g = m_leafOf[size_t(r)]; g && g != m_root.get(); g = g->parent)
+        for (Node *g = m_identity ? nullptr : m_leafOf[size_t(r)]; g && g != m_root.get(); g = g->parent)
             if (hasFooter(g)) {
                 const QModelIndex f = createIndex(childCount(g) - 1, 0, g);
                 emit dataChanged(f, f.siblingAtColumn(last));
@@ -375,7 +476,9 @@ bool GroupModel::hasFooter(const Node *n) const
 
 int GroupModel::childCount(const Node *n) const
 {
-    const int base = n->groups.empty() ? int(n->records.size()) : int(n->groups.size());
+    if (n == m_root.get() && isFlat())
+        return m_flatShown;
+    const int base = n->groups.empty() ? recordCount(n) : int(n->groups.size());
     return base + (hasFooter(n) ? 1 : 0);
 }
 
@@ -399,7 +502,7 @@ GroupModel::RowKind GroupModel::rowKind(const QModelIndex &index) const
     const Node *p = parentNodeOf(index);
     if (!p->groups.empty())
         return index.row() < int(p->groups.size()) ? RowKind::Group : RowKind::Footer;
-    return index.row() < int(p->records.size()) ? RowKind::Data : RowKind::Footer;
+    return index.row() < recordCount(p) ? RowKind::Data : RowKind::Footer;
 }
 
 int GroupModel::recordRow(const QModelIndex &index) const
@@ -407,14 +510,18 @@ int GroupModel::recordRow(const QModelIndex &index) const
     if (!index.isValid() || index.model() != this)
         return -1;
     const Node *p = parentNodeOf(index);
-    if (p->groups.empty() && index.row() < int(p->records.size()))
-        return p->records[size_t(index.row())];
+    if (p->groups.empty() && index.row() < recordCount(p))
+        return recordAt(p, index.row());
     return -1;
 }
 
 QModelIndex GroupModel::indexOfRecord(int record, int column) const
 {
+    if (m_identity)
+        return record >= 0 && record < m_flatShown ? createIndex(record, column, m_root.get()) : QModelIndex();
     if (record < 0 || size_t(record) >= m_leafOf.size() || !m_leafOf[size_t(record)])
+        return {};
+    if (m_leafOf[size_t(record)] == m_root.get() && isFlat() && m_posOf[size_t(record)] >= m_flatShown)
         return {};
     return createIndex(m_posOf[size_t(record)], column, m_leafOf[size_t(record)]);
 }
@@ -553,8 +660,8 @@ Qt::ItemFlags GroupModel::flags(const QModelIndex &index) const
 void GroupModel::collect(const Node *n, int level, std::vector<Line> &out) const
 {
     if (n->groups.empty()) {
-        for (int r : n->records)
-            out.push_back({RowKind::Data, level, r, nullptr});
+        for (int i = 0, count = recordCount(n); i < count; ++i)
+            out.push_back({RowKind::Data, level, recordAt(n, i), nullptr});
     } else {
         for (const auto &g : n->groups) {
             out.push_back({RowKind::Group, level, -1, g.get()});
@@ -568,7 +675,7 @@ void GroupModel::collect(const Node *n, int level, std::vector<Line> &out) const
 std::vector<GroupModel::Line> GroupModel::lines() const
 {
     std::vector<Line> out;
-    out.reserve(m_leafOf.size() + 16);
+    out.reserve(size_t(m_identity ? m_identityCount : int(m_leafOf.size())) + 16);
     collect(m_root.get(), 0, out);
     return out;
 }

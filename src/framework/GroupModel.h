@@ -35,7 +35,10 @@ public:
 
     RowKind rowKind(const QModelIndex &index) const;
     int recordRow(const QModelIndex &index) const; // -1 for group and footer rows
+    // Invalid for a record not shown yet (see fetchMore): fetchRecord() first.
     QModelIndex indexOfRecord(int record, int column = 0) const;
+    // Makes the view's rows reach the record (a flat list shows its rows as they are scrolled to).
+    void fetchRecord(int record);
     QString groupText(const QModelIndex &index) const;
     int groupRecordCount(const QModelIndex &index) const;
 
@@ -58,6 +61,11 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     bool hasChildren(const QModelIndex &parent = {}) const override;
+    // A flat list gives the view its rows a screenful at first and more as the
+    // user scrolls on, so that a new search or a list of a million rows costs
+    // the view only the rows it shows. Grouped lists are given whole.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
@@ -77,7 +85,13 @@ private:
     bool hasFooter(const Node *n) const;
     bool computeHasGroupSummaries() const;
     void rebuild();
-    void rebuildNow();
+    void rebuildNow(bool keepShown = false);
+    bool isFlat() const;
+    // The records under a group: a flat list in the source's order lists them
+    // without a table (row r is record r), which a search of a million rows
+    // would otherwise rebuild at every keystroke.
+    int recordCount(const Node *n) const;
+    int recordAt(const Node *n, int pos) const;
     void computeSummaries(Node *n);
     void recomputeSummaries();
     void sortRecords(std::vector<int> &records) const;
@@ -94,4 +108,9 @@ private:
     std::unique_ptr<Node> m_root;
     std::vector<Node *> m_leafOf; // record -> the group listing it
     std::vector<int> m_posOf;     // record -> its row under that group
+    bool m_appending = false;     // rows joining the end of a flat, unsorted list
+    int m_appendShown = 0;        // the rows shown once they have joined
+    int m_flatShown = 0;          // flat lists: the records given to the view so far
+    bool m_identity = false;      // flat and unsorted: record r is row r, no tables kept
+    int m_identityCount = 0;
 };

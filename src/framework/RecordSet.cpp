@@ -6,10 +6,14 @@
 #include "common/TextRoutines.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -117,7 +121,42 @@ QVariant nullOf(ColumnType t)
     }
 }
 
+// A value as read from the store, in the field's type. Date/time text stays as
+// read until it is used (see typedCell): most never are.
+QVariant storedValue(QVariant v, ColumnType t)
+{
+    if (t == ColumnType::DateTime && v.typeId() == QMetaType::QString)
+        return v.toString().isEmpty() ? QVariant() : std::move(v);
+    return RecordSet::convert(v, t);
+}
+
+// Rows a background read hands over first (enough for a screen and some
+// scrolling), then in growing batches, so the window takes them in a few steps.
+constexpr size_t kFirstBatch = 500;
+constexpr size_t kLargestBatch = 65536;
+
 } // namespace
+
+// The worker reading a statement for a set opened with setReadInBackground.
+// It tells the field names and driver types, is told the field types back (the
+// set decides them), converts the rows and hands them over in batches.
+struct RecordSet::Reader {
+    std::unique_ptr<QThread> thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    // From the worker.
+    bool header = false;
+    QStringList names;
+    QList<int> driverTypes;
+    std::vector<std::unique_ptr<QVariant[]>> rows; // read, not yet taken in
+    bool done = false;
+    QString error;
+    bool takePosted = false; // a call to take the rows is on its way
+    // From the window.
+    bool typesGiven = false;
+    std::vector<ColumnType> types;
+    std::atomic<bool> cancel{false};
+};
 
 RecordSet::RecordSet(AppContext &ctx, QObject *parent) : QObject(parent), m_ctx(&ctx) {}
 
@@ -127,7 +166,7 @@ RecordSet::RecordSet(const QList<FieldDef> &fields, QObject *parent)
     open();
 }
 
-RecordSet::~RecordSet() = default;
+RecordSet::~RecordSet() { stopReading(); }
 
 void RecordSet::setSql(const QString &sql, const QVariantList &values)
 {
@@ -278,8 +317,172 @@ void RecordSet::loadLookups()
     }
 }
 
+void RecordSet::openInBackground()
+{
+    auto reader = std::make_shared<Reader>();
+    Reader *r = reader.get();
+    const DatabaseOptions options = m_ctx->db.options();
+    const QString sql = m_sql;
+    const QVariantList values = m_values;
+    RecordSet *self = this; // outlives the worker: stopReading() waits for it
+    reader->thread.reset(QThread::create([r, self, options, sql, values] {
+        auto finish = [r, self](const QString &error) {
+            bool post = false;
+            {
+                std::lock_guard lock(r->mutex);
+                r->done = true;
+                r->error = error;
+                post = !r->takePosted;
+                r->takePosted = true;
+            }
+            r->wake.notify_all();
+            if (post && !r->cancel)
+                QMetaObject::invokeMethod(self, [self] { self->takeReadRows(); }, Qt::QueuedConnection);
+        };
+        Database db; // a connection serves only the thread that opened it
+        QString error;
+        if (!db.open(options, &error)) {
+            finish(error);
+            return;
+        }
+        try {
+            QSqlQuery q = db.query(sql, values);
+            const QSqlRecord rec = q.record();
+            std::vector<ColumnType> types;
+            {
+                std::unique_lock lock(r->mutex);
+                for (int i = 0; i < rec.count(); ++i) {
+                    r->names << rec.fieldName(i);
+                    r->driverTypes << rec.field(i).metaType().id();
+                }
+                r->header = true;
+                r->wake.notify_all();
+                r->wake.wait(lock, [r] { return r->typesGiven || r->cancel; });
+                types = r->types;
+            }
+            const size_t count = types.size();
+            size_t limit = kFirstBatch;
+            std::vector<std::unique_ptr<QVariant[]>> batch;
+            while (!r->cancel && q.next()) {
+                auto row = std::make_unique<QVariant[]>(std::max<size_t>(1, count));
+                for (size_t i = 0; i < count; ++i)
+                    row[i] = storedValue(q.value(int(i)), types[i]);
+                batch.push_back(std::move(row));
+                if (batch.size() < limit)
+                    continue;
+                bool post = false;
+                {
+                    std::lock_guard lock(r->mutex);
+                    std::move(batch.begin(), batch.end(), std::back_inserter(r->rows));
+                    post = !r->takePosted;
+                    r->takePosted = true;
+                }
+                batch.clear();
+                limit = std::min(limit * 4, kLargestBatch);
+                r->wake.notify_all();
+                if (post && !r->cancel)
+                    QMetaObject::invokeMethod(self, [self] { self->takeReadRows(); }, Qt::QueuedConnection);
+            }
+            std::lock_guard lock(r->mutex);
+            std::move(batch.begin(), batch.end(), std::back_inserter(r->rows));
+        } catch (const DbError &e) {
+            error = e.message();
+        }
+        finish(error);
+    }));
+    m_reader = reader;
+    reader->thread->start();
+
+    std::unique_lock lock(r->mutex);
+    r->wake.wait(lock, [r] { return r->header || r->done; });
+    if (!r->header) {
+        const QString error = r->error;
+        lock.unlock();
+        stopReading();
+        throw DbError(error, m_sql);
+    }
+    buildFields(r->names, r->driverTypes);
+    for (int i = 0; i < m_dataCount; ++i)
+        r->types.push_back(m_fields[size_t(i)].type);
+    r->typesGiven = true;
+    r->wake.notify_all();
+    // The first rows before the window shows; a small result is read whole.
+    r->wake.wait(lock, [r] { return r->rows.size() >= kFirstBatch || r->done; });
+    for (auto &row : r->rows)
+        m_rows.push_back(std::move(row));
+    r->rows.clear();
+    m_rowCount = int(m_rows.size());
+    if (r->done) {
+        const QString error = r->error;
+        lock.unlock();
+        stopReading();
+        if (!error.isEmpty())
+            throw DbError(error, m_sql);
+    }
+}
+
+void RecordSet::takeReadRows()
+{
+    // Receivers of the signals below may finish or stop the reading themselves.
+    const std::shared_ptr<Reader> reader = m_reader;
+    if (!reader)
+        return;
+    std::vector<std::unique_ptr<QVariant[]>> rows;
+    bool done = false;
+    QString error;
+    {
+        std::lock_guard lock(reader->mutex);
+        rows.swap(reader->rows);
+        done = reader->done;
+        error = reader->error;
+        reader->takePosted = false;
+    }
+    if (!rows.empty()) {
+        const int first = loadedRowCount();
+        const int n = int(rows.size());
+        if (!m_filtered)
+            emit rowsAboutToBeInserted(m_rowCount, m_rowCount + n - 1);
+        m_rows.reserve(m_rows.size() + rows.size());
+        for (auto &row : rows)
+            m_rows.push_back(std::move(row));
+        if (!m_filtered) {
+            m_rowCount += n;
+            emit rowsInserted(m_rowCount - n, m_rowCount - 1);
+        } else {
+            emit loadedRowsAppended(first, first + n - 1);
+        }
+    }
+    if (done && m_reader == reader) {
+        reader->thread->wait();
+        m_reader.reset();
+        emit readingFinished(error);
+    }
+}
+
+void RecordSet::finishReading()
+{
+    if (!m_reader)
+        return;
+    m_reader->thread->wait();
+    takeReadRows();
+}
+
+void RecordSet::stopReading()
+{
+    if (!m_reader)
+        return;
+    {
+        std::lock_guard lock(m_reader->mutex);
+        m_reader->cancel = true;
+    }
+    m_reader->wake.notify_all();
+    m_reader->thread->wait();
+    m_reader.reset();
+}
+
 void RecordSet::open()
 {
+    stopReading();
     // One reset for the views, also when the set was open before.
     const State before = m_state;
     emit aboutToReset();
@@ -307,6 +510,10 @@ void RecordSet::open()
         return;
     }
     try {
+        if (m_readInBackground && m_ctx) {
+            openInBackground();
+            loadLookups();
+        } else {
         QSqlQuery q = m_ctx->db.query(m_sql, m_values);
         const QSqlRecord rec = q.record();
         QStringList names;
@@ -321,20 +528,15 @@ void RecordSet::open()
             colTypes.push_back(m_fields[size_t(i)].type);
         while (q.next()) {
             auto row = newRow();
-            for (int i = 0; i < m_dataCount; ++i) {
-                const ColumnType t = colTypes[size_t(i)];
-                QVariant v = q.value(i);
-                // Date/time text stays as read until it is used (see typedCell).
-                if (t == ColumnType::DateTime && v.typeId() == QMetaType::QString)
-                    row[size_t(i)] = v.toString().isEmpty() ? QVariant() : std::move(v);
-                else
-                    row[size_t(i)] = convert(v, t);
-            }
+            for (int i = 0; i < m_dataCount; ++i)
+                row[size_t(i)] = storedValue(q.value(i), colTypes[size_t(i)]);
             m_rows.push_back(std::move(row));
             ++m_rowCount;
         }
         loadLookups();
+        }
     } catch (...) {
+        stopReading();
         m_rows.clear();
         m_rowCount = 0;
         m_fields.clear();
@@ -357,6 +559,7 @@ void RecordSet::open()
 
 void RecordSet::close()
 {
+    stopReading();
     if (m_state == State::Inactive)
         return;
     emit aboutToReset();
@@ -521,7 +724,12 @@ int RecordSet::find(const QString &field, const QVariant &v, bool prefix, int fr
 
 bool RecordSet::locate(const QString &field, const QVariant &v, bool prefix)
 {
-    const int r = find(field, v, prefix);
+    int r = find(field, v, prefix);
+    if (r < 0 && isReading()) {
+        // Not among the rows read so far: the rest decides.
+        finishReading();
+        r = find(field, v, prefix);
+    }
     return r >= 0 && setCurrentRow(r);
 }
 
@@ -673,6 +881,7 @@ bool RecordSet::append()
 {
     if (m_state == State::Inactive)
         return false;
+    finishReading(); // a new row goes after every row read
     if (isEditing() && !post())
         return false;
     if (!runChecks(m_beforeInsert))

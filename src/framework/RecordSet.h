@@ -86,6 +86,18 @@ public:
                         const QString &keyColumn, const QString &resultColumn, const QString &label = {});
     void addComputedField(const QString &name, ColumnType type, Compute compute, const QString &label = {});
 
+    // Big lists: open() returns with the first rows and a worker, on a
+    // connection of its own, reads the rest, which arrives in batches
+    // (rowsInserted, or loadedRowsAppended while a row filter is in force).
+    // A result that fits the first batch is read whole before open() returns.
+    // Whatever needs every row (editing, deleting, find) waits for the rest.
+    // A declaration that survives reopening.
+    void setReadInBackground(bool on) { m_readInBackground = on; }
+    bool isReading() const { return m_reader != nullptr; }
+    // Waits for the rows still to come and takes them in; throws DbError when
+    // reading them failed (the set then keeps the rows it had).
+    void finishReading();
+
     // Throws DbError; the set stays closed then.
     void open();
     void close();
@@ -178,6 +190,10 @@ signals:
     void currentRowChanged(int row);
     void stateChanged(RecordSet::State state);
     void valueChanged(int row, int field);      // field -1: the whole row
+    // Rows read in the background while a filter is in force (positions among the rows read).
+    void loadedRowsAppended(int firstLoaded, int lastLoaded);
+    // The last rows read in the background are in; error is empty unless reading failed.
+    void readingFinished(const QString &error);
 
 private:
     struct Lookup {
@@ -185,6 +201,7 @@ private:
         QHash<QString, QVariant> map;
         int keyIndex = -1;
     };
+    struct Reader;
     struct Computed {
         QString name, label;
         ColumnType type;
@@ -199,6 +216,9 @@ private:
     const QVariant &typedCell(int row, int field) const { return typedStored(storeRow(row), field); }
     const QVariant &typedStored(int storedRow, int field) const;
     void dropRowFilter();
+    void openInBackground();
+    void takeReadRows();
+    void stopReading();
     std::unique_ptr<QVariant[]> newRow() const { return std::make_unique<QVariant[]>(size_t(qMax(1, m_dataCount))); }
     void buildFields(const QStringList &names, const QList<int> &driverTypes);
     void rebuildDerivedFields();
@@ -253,6 +273,9 @@ private:
     QVariantMap m_extra;              // audit values for columns the statement does not read
     QVariant m_editVersion;           // RowVersion of the row when it was read (or edit() began)
     int m_versionField = -1;          // the data field holding RowVersion, -1 when not read (once)
+
+    bool m_readInBackground = false;
+    std::shared_ptr<Reader> m_reader; // rows still coming from a worker
 
     std::vector<Check> m_beforeInsert, m_beforeEdit, m_beforePost, m_beforeDelete;
     std::vector<Action> m_onNewRecord, m_afterPost, m_afterDelete;

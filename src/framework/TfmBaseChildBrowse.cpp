@@ -1,11 +1,14 @@
 #include "framework/TfmBaseChildBrowse.h"
 
+#include <QInputMethodEvent>
+
 #include "framework/GridExporter.h"
 #include "common/DateFormats.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 QVariant PickedRow::value(const QString &field) const
@@ -221,6 +225,14 @@ void TfmBaseChildBrowse::prepare()
     t.headerLeft = QStringLiteral("打印日期 ") + DateFormats::dateText(ctx().clock.today());
     t.headerRight = QStringLiteral("第[页 #]页 共[总页数]页   ");
     rzPrint->setTexts(t);
+    if (typeToSearch()) {
+        // The view takes input methods only while an editable cell is current; ours
+        // are read-only, so it is asked again after every move.
+        QTreeView *view = cxGridBrowse->view();
+        view->setAttribute(Qt::WA_InputMethodEnabled);
+        connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
+                [view] { view->setAttribute(Qt::WA_InputMethodEnabled); });
+    }
     if (isPicker()) {
         pnlTop->hide();
         pnlBottom->hide();
@@ -526,14 +538,19 @@ bool TfmBaseChildBrowse::gridKey(QKeyEvent *e)
     }
     const QString text = e->text();
     if (plain && !text.isEmpty() && text.at(0).isPrint()) {
-        reLocate->setText(reLocate->text() + text);
-        placeOverlays();
-        reLocate->show();
-        reLocate->raise();
-        searchTyped(reLocate->text());
+        typedOnGrid(text);
         return true;
     }
     return false;
+}
+
+void TfmBaseChildBrowse::typedOnGrid(const QString &text)
+{
+    reLocate->setText(reLocate->text() + text);
+    placeOverlays();
+    reLocate->show();
+    reLocate->raise();
+    searchTyped(reLocate->text());
 }
 
 bool TfmBaseChildBrowse::eventFilter(QObject *watched, QEvent *event)
@@ -542,6 +559,14 @@ bool TfmBaseChildBrowse::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && cxGridBrowse && watched == cxGridBrowse->view()
         && gridKey(static_cast<QKeyEvent *>(event)))
         return true;
+    // Chinese arrives from an input method as committed text, not as key presses:
+    // it searches as typed letters do; the composition itself changes nothing.
+    if (event->type() == QEvent::InputMethod && cxGridBrowse && watched == cxGridBrowse->view() && typeToSearch()) {
+        const QString text = static_cast<QInputMethodEvent *>(event)->commitString();
+        if (!text.isEmpty())
+            typedOnGrid(text);
+        return true;
+    }
     return TfmBaseChild::eventFilter(watched, event);
 }
 

@@ -183,6 +183,8 @@ private:
     void showPrintPanel(bool show);
     void placeOverlays();
     bool gridKey(QKeyEvent *e);
+    // Text typed on the grid (keys or an input method's commit) extends the search.
+    void typedOnGrid(const QString &text);
 
     QString m_hint;
     QString m_noRecord;

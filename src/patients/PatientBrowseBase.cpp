@@ -11,6 +11,9 @@ PatientBrowseBase::PatientBrowseBase(AppContext &ctx, QWidget *owner) : TfmBaseC
 {
     setHint(kTable);
     setListSql(PatientListRows::allPatientsSql());
+    // A clinic of many years has hundreds of thousands of patients: the window
+    // shows the first at once while the rest is read.
+    ADOQueryMaster->setReadInBackground(true);
     rows = new PatientListRows(ctx, ADOQueryMaster, this);
 
     nFuZhen = new QAction(QStringLiteral("查看添加复诊"), this);
@@ -35,7 +38,7 @@ QList<GridColumn> PatientBrowseBase::patientColumns(const QStringList &fields)
         GridColumn(QStringLiteral("hz_birthday"), QStringLiteral("生日")).fmt(day),
         GridColumn(QStringLiteral("hz_Tel"), QStringLiteral("电话")).wide(110),
         GridColumn(QStringLiteral("hz_Moblie"), QStringLiteral("手机")).wide(110),
-        GridColumn(QStringLiteral("hz_Medical"), QStringLiteral("医生")).wide(50),
+        GridColumn(PatientListRows::kDoctor, QStringLiteral("医生")).wide(60),
         GridColumn(QStringLiteral("hz_Address"), QStringLiteral("地址")),
         GridColumn(QStringLiteral("hz_Source"), QStringLiteral("患者来源")),
         GridColumn(QStringLiteral("hz_Return_visit"), QStringLiteral("下次回访时间")).fmt(day),
@@ -66,9 +69,9 @@ QList<GridColumn> PatientBrowseBase::patientColumns(const QStringList &fields)
 void PatientBrowseBase::prepare()
 {
     TfmBaseChildBrowse::prepare();
-    // Ready with the list, so that the first letter typed is as quick as the rest;
-    // the index is shared, so only the first patient window of a run builds it.
-    rows->index().refresh();
+    // The program starts the index when the database opens; a window opened
+    // before it is ready searches the store meanwhile and never waits for it.
+    rows->index().buildInBackground();
 }
 
 bool PatientBrowseBase::searchPatients(const QString &text, PatientSearchIndex::Fields fields)

@@ -20,6 +20,8 @@ constexpr int kNoteLength = 300;
 PatientListRows::PatientListRows(AppContext &ctx, RecordSet *list, QObject *parent)
     : QObject(parent), m_ctx(ctx), m_list(list), m_index(ctx.db.service<PatientSearchIndex>())
 {
+    m_list->addLookupField(kDoctor, QStringLiteral("hz_Medical"), QStringLiteral("Oral_Medical"), kId,
+                           QStringLiteral("Medical_Name"), QStringLiteral("医生"));
     m_list->addComputedField(
         kInspection, ColumnType::Memo, [this](const RecordSet &, int row) { return note(row, 0); },
         QStringLiteral("口腔检查"));
@@ -29,6 +31,8 @@ PatientListRows::PatientListRows(AppContext &ctx, RecordSet *list, QObject *pare
     // Large notes are not listed when a patient is about to be deleted, as pictures are not.
     m_list->setFieldVisible(kInspection, false);
     m_list->setFieldVisible(kTreatment, false);
+    // The doctor is listed by name (the lookup), not by his number.
+    m_list->setFieldVisible(QStringLiteral("hz_Medical"), false);
 
     connect(m_list, &RecordSet::reset, this, [this] {
         if (m_filtering)
@@ -36,9 +40,20 @@ PatientListRows::PatientListRows(AppContext &ctx, RecordSet *list, QObject *pare
         // Rows read again (a refresh, a find, another statement): the old search is gone.
         m_mapStale = true;
         m_searching = false;
+        m_found.clear();
         m_notes.clear();
     });
     connect(m_list, &RecordSet::rowsInserted, this, [this] { m_mapStale = true; });
+    // Rows still being read while a search is shown: those it found join the list.
+    connect(m_list, &RecordSet::loadedRowsAppended, this, [this] {
+        m_mapStale = true;
+        if (!m_searching)
+            return;
+        const qint64 current = m_list->currentId();
+        showPatients(m_found);
+        if (current >= 0) // still shown: rows only join
+            m_list->setCurrentRow(m_list->find(kId, current));
+    });
     connect(m_list, &RecordSet::rowsRemoved, this, [this] { m_mapStale = true; });
 }
 
@@ -86,7 +101,15 @@ void PatientListRows::search(const QString &text, PatientSearchIndex::Fields fie
         m_list->setSql(allPatientsSql());
         m_list->open();
     }
-    const std::vector<qint64> ids = m_index.search(text, fields);
+    m_found = m_index.search(text, fields);
+    showPatients(m_found);
+    m_searching = true;
+    m_text = text;
+    m_fields = fields;
+}
+
+void PatientListRows::showPatients(const std::vector<qint64> &ids)
+{
     ensureMap();
 
     std::vector<int> rows;
@@ -124,9 +147,6 @@ void PatientListRows::search(const QString &text, PatientSearchIndex::Fields fie
     m_filtering = true;
     m_list->setRowFilter(std::move(rows));
     m_filtering = false;
-    m_searching = true;
-    m_text = text;
-    m_fields = fields;
 }
 
 void PatientListRows::showAll()

@@ -30,6 +30,8 @@ public:
     // Every patient, in the order they were registered.
     static QString allPatientsSql() { return kColumns + kOrder; }
 
+    // The doctor's name, looked up from hz_Medical (which holds the doctor's ID).
+    static inline const QString kDoctor = QStringLiteral("hz_MedicalName");
     static inline const QString kInspection = QStringLiteral("hz_Oral_Inspection");
     static inline const QString kTreatment = QStringLiteral("hz_Oral_Treatment");
 
@@ -56,6 +58,8 @@ public:
     static QString notePlainText(const QVariant &stored);
 
 private:
+    // Shows the rows of these patients (ascending IDs) that have been read.
+    void showPatients(const std::vector<qint64> &ids);
     void ensureMap();
     QVariant note(int row, int which) const;
     void fetchNotes(int row) const;
@@ -75,5 +79,6 @@ private:
     bool m_searching = false;
     QString m_text;
     PatientSearchIndex::Fields m_fields;
+    std::vector<qint64> m_found; // the search's patients, for rows still arriving
     mutable QHash<qint64, std::pair<QString, QString>> m_notes;
 };

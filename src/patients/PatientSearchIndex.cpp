@@ -3,6 +3,7 @@
 #include "patients/PatientChangeLog.h"
 
 #include <QSqlQuery>
+#include <QThread>
 #include <algorithm>
 
 namespace {
@@ -93,7 +94,113 @@ void PatientSearchIndex::Postings::toList(std::vector<Slot> &out) const
             out.push_back(Slot(w * 64 + size_t(__builtin_ctzll(b))));
 }
 
+// A build on a worker: its own connection and index, handed over once done.
+struct PatientSearchIndex::Build {
+    std::unique_ptr<QThread> thread;
+    std::atomic<bool> done{false};
+    std::atomic<bool> cancel{false};
+    std::unique_ptr<PatientSearchIndex> index; // loaded on the worker's connection, data only used after
+    bool ok = false;
+};
+
+namespace {
+// Thrown inside the worker's loadAll when the build is called off.
+struct BuildCancelled {};
+} // namespace
+
 PatientSearchIndex::PatientSearchIndex(Database &db) : m_db(db) {}
+
+PatientSearchIndex::~PatientSearchIndex() { dropBuild(); }
+
+void PatientSearchIndex::dropBuild()
+{
+    if (!m_build)
+        return;
+    m_build->cancel = true;
+    m_build->thread->wait();
+    m_build.reset();
+}
+
+void PatientSearchIndex::buildInBackground()
+{
+    if (m_loaded || m_build)
+        return;
+    auto build = std::make_shared<Build>();
+    const DatabaseOptions options = m_db.options();
+    Build *b = build.get();
+    build->thread.reset(QThread::create([b, options] {
+        {
+            Database db; // a connection serves only the thread that opened it
+            QString error;
+            if (db.open(options, &error)) {
+                auto index = std::make_unique<PatientSearchIndex>(db);
+                index->m_cancel = &b->cancel;
+                try {
+                    index->loadAll();
+                    b->ok = true;
+                } catch (const DbError &) {
+                } catch (const BuildCancelled &) {
+                }
+                index->m_cancel = nullptr;
+                b->index = std::move(index); // its connection is not used again
+            }
+        }
+        b->done = true;
+    }));
+    m_build = std::move(build);
+    m_build->thread->start(QThread::LowPriority);
+}
+
+bool PatientSearchIndex::isReady() const { return m_loaded || (m_build && m_build->done); }
+
+void PatientSearchIndex::waitUntilReady()
+{
+    if (m_build) {
+        m_build->thread->wait();
+        adoptBuild();
+    }
+}
+
+bool PatientSearchIndex::adoptBuild()
+{
+    m_build->thread->wait();
+    const std::shared_ptr<Build> b = std::move(m_build);
+    if (!b->ok || !b->index)
+        return false;
+    PatientSearchIndex &o = *b->index;
+    m_lastSeq = o.m_lastSeq;
+    m_gaps = std::move(o.m_gaps);
+    m_ids = std::move(o.m_ids);
+    m_slotOf = std::move(o.m_slotOf);
+    m_idsSorted = o.m_idsSorted;
+    m_maxId = o.m_maxId;
+    m_deleted = o.m_deleted;
+    for (int k = 0; k < kFieldCount; ++k)
+        m_fields[k] = std::move(o.m_fields[k]);
+    m_loaded = true;
+    return true;
+}
+
+std::vector<qint64> PatientSearchIndex::searchStore(Database &db, const QString &text, Fields fields)
+{
+    QStringList terms;
+    QVariantList values;
+    const QString pattern = Dialect::containsPattern(text);
+    for (int k = 0; k < kFieldCount; ++k)
+        if (fields & Field(1 << k)) {
+            terms << db.dialect().like(QString::fromLatin1(kColumns[k]), QStringLiteral("?"));
+            values << pattern;
+        }
+    std::vector<qint64> ids;
+    if (terms.isEmpty())
+        return ids;
+    QSqlQuery q = db.query(QStringLiteral("SELECT ID FROM Oral_Patient WHERE ") + terms.join(QStringLiteral(" OR "))
+                               + QStringLiteral(" ORDER BY ID"),
+                           values);
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    return ids;
+}
 
 QString PatientSearchIndex::normalise(const QString &text)
 {
@@ -214,6 +321,8 @@ void PatientSearchIndex::loadAll()
         for (int k = 0; k < kFieldCount; ++k)
             values[k] = q.value(k + 1);
         setSlot(slot, values);
+        if (m_cancel && (slot & 4095) == 0 && m_cancel->load())
+            throw BuildCancelled{};
     }
     compact();
     m_loaded = true;
@@ -238,6 +347,7 @@ void PatientSearchIndex::compact()
 
 void PatientSearchIndex::reload()
 {
+    dropBuild();
     m_loaded = false;
     ensureLoaded();
 }
@@ -250,6 +360,14 @@ void PatientSearchIndex::ensureLoaded()
 
 void PatientSearchIndex::refresh()
 {
+    if (!m_loaded && m_build) {
+        if (!m_build->done)
+            return; // still reading: search() asks the store meanwhile
+        if (!adoptBuild()) {
+            loadAll();
+            return;
+        }
+    }
     if (!m_loaded) {
         loadAll();
         return;
@@ -376,6 +494,8 @@ void PatientSearchIndex::searchField(int field, const std::u16string &needle, st
 std::vector<qint64> PatientSearchIndex::search(const QString &text, Fields fields)
 {
     refresh();
+    if (!m_loaded)
+        return searchStore(m_db, text, fields);
     const QString norm = normalise(text);
     const std::u16string needle(reinterpret_cast<const char16_t *>(norm.utf16()), size_t(norm.size()));
     // Each field's matches are or-ed into one bitmap; its bits come out in slot order.

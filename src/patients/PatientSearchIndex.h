@@ -3,11 +3,14 @@
 #include <QFlags>
 #include <QSet>
 #include <QString>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 class Database;
+class QThread;
 
 // Substring search over the patients' name, initials, telephones and record
 // number that answers each keystroke in about a millisecond at any clinic size.
@@ -22,14 +25,31 @@ public:
     Q_DECLARE_FLAGS(Fields, Field)
 
     explicit PatientSearchIndex(Database &db);
+    ~PatientSearchIndex();
+    PatientSearchIndex(const PatientSearchIndex &) = delete;
+    PatientSearchIndex &operator=(const PatientSearchIndex &) = delete;
 
     // Patient IDs, ascending, where any of the fields contains text. Throws DbError.
+    // While a background build runs, the store answers instead (same rows).
     std::vector<qint64> search(const QString &text, Fields fields);
+
+    // Reads every patient on a worker with a connection of its own, so that
+    // nobody waits for it (the program starts it when the database opens).
+    // Nothing happens when the index is loaded or being built already.
+    void buildInBackground();
+    // Loaded, or a background build has finished (taken over at the next search).
+    bool isReady() const;
+    // Waits for a background build and takes it over (benchmarks, tests).
+    void waitUntilReady();
 
     // Reads the change log and applies what changed since the last call.
     void refresh();
     // Drops everything and reads all patients again.
     void reload();
+
+    // The same rows as search() straight from the store, with one
+    // "column LIKE '%text%'" per field. Throws DbError.
+    static std::vector<qint64> searchStore(Database &db, const QString &text, Fields fields);
 
     int patientCount() const { return int(m_ids.size()) - m_deleted; }
     // Bytes held by the index, for the benchmarks.
@@ -66,8 +86,13 @@ private:
         std::unordered_map<uint64_t, Postings> grams; // one or two UTF-16 units
     };
 
+    struct Build;
+
     void ensureLoaded();
     void loadAll();
+    // Takes over what a finished background build read; false when it failed.
+    bool adoptBuild();
+    void dropBuild();
     void applyChanges(const std::vector<qint64> &ids);
     void setSlot(Slot slot, const QVariant *values); // values[kFieldCount]; nullptr clears
     void clearSlot(Slot slot);
@@ -86,6 +111,8 @@ private:
     qint64 m_maxId = 0;
     int m_deleted = 0;
     FieldData m_fields[kFieldCount];
+    std::shared_ptr<Build> m_build;     // a background build under way or finished
+    const std::atomic<bool> *m_cancel = nullptr; // set on the worker's own index
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(PatientSearchIndex::Fields)

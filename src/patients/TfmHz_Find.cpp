@@ -31,10 +31,10 @@ TfmHz_Find::TfmHz_Find(AppContext &ctx, QWidget *owner) : PatientBrowseBase(ctx,
     resize(1100, 660);
     // The search shows the spelling code beside the name.
     QList<GridColumn> columns = patientColumns(
-        QStringLiteral("hz_blh hz_Name hz_sp hz_sex hz_age hz_birthday hz_Tel hz_Moblie hz_Medical hz_Address "
+        QStringLiteral("hz_blh hz_Name hz_sp hz_sex hz_age hz_birthday hz_Tel hz_Moblie %3 hz_Address "
                        "hz_Return_visit hz_Member_Number hz_Memo hz_firstDate hz_Culture hz_Professional hz_Email "
                        "hz_type hz_ID hz_ZipCode hz_Nation %1 %2 hz_Source hz_Member")
-            .arg(PatientListRows::kInspection, PatientListRows::kTreatment).split(u' '));
+            .arg(PatientListRows::kInspection, PatientListRows::kTreatment, PatientListRows::kDoctor).split(u' '));
     columns.first().countAll();
     setColumns(columns);
 
@@ -99,7 +99,7 @@ TfmHz_Find::TfmHz_Find(AppContext &ctx, QWidget *owner) : PatientBrowseBase(ctx,
     btnByCulture = statButton(QStringLiteral("按学历统计"), QStringLiteral("btnByCulture"), QStringLiteral("hz_Culture"));
     btnByProfession =
         statButton(QStringLiteral("按职业统计"), QStringLiteral("btnByProfession"), QStringLiteral("hz_Professional"));
-    btnByDoctor = statButton(QStringLiteral("按首诊医生"), QStringLiteral("btnByDoctor"), QStringLiteral("hz_Medical"));
+    btnByDoctor = statButton(QStringLiteral("按首诊医生"), QStringLiteral("btnByDoctor"), PatientListRows::kDoctor);
     btnByReturnVisit =
         statButton(QStringLiteral("按回访时间"), QStringLiteral("btnByReturnVisit"), QStringLiteral("hz_Return_visit"));
     btnByType = statButton(QStringLiteral("按患者分类"), QStringLiteral("btnByType"), QStringLiteral("hz_type"));

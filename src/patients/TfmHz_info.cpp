@@ -12,10 +12,10 @@ TfmHz_info::TfmHz_info(AppContext &ctx, QWidget *owner) : PatientBrowseBase(ctx,
 {
     setWindowTitle(kTitle);
     QList<GridColumn> columns = patientColumns(
-        QStringLiteral("hz_blh hz_Name hz_sex hz_age hz_birthday hz_Tel hz_Moblie hz_Medical hz_Address hz_Source "
+        QStringLiteral("hz_blh hz_Name hz_sex hz_age hz_birthday hz_Tel hz_Moblie %3 hz_Address hz_Source "
                        "hz_Return_visit hz_Member hz_Member_Number hz_Memo hz_firstDate hz_Culture hz_Professional "
                        "hz_Email hz_ID hz_type hz_ZipCode hz_Nation %1 %2")
-            .arg(PatientListRows::kInspection, PatientListRows::kTreatment).split(u' '));
+            .arg(PatientListRows::kInspection, PatientListRows::kTreatment, PatientListRows::kDoctor).split(u' '));
     columns.first().count();
     setColumns(columns);
 

@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 
+#include "framework/GridView.h"
 #include "framework/RecordSet.h"
 #include "common/TextRoutines.h"
 
@@ -52,6 +53,73 @@ private slots:
         QCOMPARE(rights.value(QStringLiteral("run")).typeId(), QMetaType::Bool);
         QCOMPARE(rights.value(QStringLiteral("RUN")).toBool(), true);
         QCOMPARE(rights.value(QStringLiteral("Append")).toBool(), false);
+    }
+
+    // A big list shows its first rows at once and a worker reads the rest; every
+    // row arrives once and in order, whatever the window does meanwhile.
+    void readsBigListsInTheBackground()
+    {
+        TestEnv env;
+        const int n = 3000;
+        {
+            Database::Transaction tx(env.db);
+            for (int i = 0; i < n; ++i)
+                env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("患者%1").arg(i)},
+                                                                  {QStringLiteral("hz_firstDate"), QDate(2024, 1, 1).addDays(i % 300)}});
+            tx.commit();
+        }
+        const QString sql = QStringLiteral("SELECT ID, hz_Name, hz_firstDate FROM Oral_Patient ORDER BY ID");
+        RecordSet plain(env.context());
+        plain.setSql(sql);
+        plain.open();
+
+        RecordSet rs(env.context());
+        rs.setSql(sql);
+        rs.setReadInBackground(true);
+        GridView grid;
+        grid.setRecordSet(&rs);
+        QSignalSpy finished(&rs, &RecordSet::readingFinished);
+        rs.open();
+        QVERIFY(rs.rowCount() >= 500);
+        QVERIFY(rs.setRowFilter({0, 1, 2})); // a search while rows still come shows what it chose
+        QTRY_VERIFY(!rs.isReading());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toString(), QString());
+        QCOMPARE(rs.rowCount(), 3);
+        QCOMPARE(rs.loadedRowCount(), n);
+        QVERIFY(rs.clearRowFilter());
+        // The grid is given a screenful of rows, and more as it scrolls on.
+        GroupModel *g = grid.groupModel();
+        QVERIFY(g->rowCount() < n);
+        while (g->canFetchMore({}))
+            g->fetchMore({});
+        QCOMPARE(g->rowCount(), n);
+        for (int r = 0; r < n; r += 97)
+            for (const char *f : {"ID", "hz_Name", "hz_firstDate"})
+                QCOMPARE(rs.value(r, QString::fromLatin1(f)), plain.value(r, QString::fromLatin1(f)));
+
+        // Rows joining an unfiltered list are inserted into the grid, one after another.
+        rs.open();
+        QTRY_VERIFY(!rs.isReading());
+        QCOMPARE(g->lines().size(), size_t(n));
+        rs.setCurrentRow(n - 1); // the grid reaches a row far down when it becomes current
+        QCOMPARE(grid.recordAt(grid.view()->currentIndex()), n - 1);
+        QCOMPARE(rs.value(n - 1, QStringLiteral("ID")), plain.value(n - 1, QStringLiteral("ID")));
+        // A new row goes after every row: it waits for the rest.
+        rs.open();
+        QVERIFY(rs.append());
+        QVERIFY(!rs.isReading());
+        QCOMPARE(rs.rowCount(), n + 1);
+        QVERIFY(rs.value(n, QStringLiteral("ID")).isNull());
+        rs.cancel();
+        // A small result is whole at once; a statement the store refuses leaves the set closed.
+        rs.setSql(QStringLiteral("SELECT ID, hz_Name FROM Oral_Patient WHERE ID <= ? ORDER BY ID"), {plain.value(9, QStringLiteral("ID"))});
+        rs.open();
+        QVERIFY(!rs.isReading());
+        QCOMPARE(rs.rowCount(), 10);
+        rs.setSql(QStringLiteral("SELECT no_such_column FROM Oral_Patient"));
+        QVERIFY_THROWS_EXCEPTION(DbError, rs.open());
+        QVERIFY(!rs.isOpen());
     }
 
     void auditColumnsOnInsertAndEdit()

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -355,6 +356,63 @@ private slots:
         }
     }
 
+    void doctorColumnShowsTheName()
+    {
+        TestEnv env;
+        const qint64 doctor = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张医生")}});
+        addPatient(env, QStringLiteral("周全"), {{QStringLiteral("hz_Medical"), doctor}});
+        addPatient(env, QStringLiteral("秦琼"));
+        auto list = openWindow<TfmHz_info>(env);
+        auto find = openWindow<TfmHz_Find>(env);
+        for (GridView *grid : {list->cxGridBrowse, find->cxGridBrowse}) {
+            RecordSetModel *m = grid->tableModel();
+            const int c = m->columnOfField(PatientListRows::kDoctor);
+            QCOMPARE(m->captionOf(c), QStringLiteral("医生"));
+            QCOMPARE(m->data(m->index(0, c)).toString(), QStringLiteral("张医生"));
+            QCOMPARE(m->data(m->index(1, c)).toString(), QString());
+        }
+        // The delete listing names the doctor, not his number.
+        QVERIFY(list->ADOQueryMaster->locate(QStringLiteral("hz_Name"), QStringLiteral("周全")));
+        const QString listing = RecordListing(*list->ADOQueryMaster, list->ADOQueryMaster->currentRow());
+        QVERIFY2(listing.contains(QStringLiteral("医生 [ 张医生 ]")), qPrintable(listing));
+        QVERIFY2(!listing.contains(QStringLiteral("[ %1 ]").arg(doctor)), qPrintable(listing));
+    }
+
+    // An input method commits its text in one event, without key presses; the
+    // composition before it searches nothing.
+    void inputMethodTextSearchesLikeTypedText()
+    {
+        TestEnv env;
+        smallClinic(env);
+        auto list = openWindow<TfmHz_info>(env);
+        auto find = openWindow<TfmHz_Find>(env);
+        struct Case {
+            QWidget *target;
+            RecordSet *rows;
+            QString composing, committed;
+            QStringList names;
+        };
+        const Case cases[] = {
+            {list->cxGridBrowse->view(), list->ADOQueryMaster, QStringLiteral("qin"), QStringLiteral("秦"), {"秦琼"}},
+            {find->edtName, find->ADOQueryMaster, QStringLiteral("wang"), QStringLiteral("王"), {"王芳"}},
+            {find->edtSp, find->ADOQueryMaster, QStringLiteral("z"), QStringLiteral("ZQ"), {"周全"}},
+        };
+        for (const Case &c : cases) {
+            c.target->setFocus();
+            const int before = c.rows->rowCount();
+            QInputMethodEvent composing(c.composing, {});
+            QApplication::sendEvent(c.target, &composing);
+            QCOMPARE(c.rows->rowCount(), before);
+            QInputMethodEvent commit;
+            commit.setCommitString(c.committed);
+            QApplication::sendEvent(c.target, &commit);
+            QCOMPARE(names(c.rows), c.names);
+        }
+        QCOMPARE(list->reLocate->text(), QStringLiteral("秦"));
+        QVERIFY(list->cxGridBrowse->view()->testAttribute(Qt::WA_InputMethodEnabled));
+        QVERIFY(env.prompter.log.isEmpty());
+    }
+
     void statisticsGroupTheList()
     {
         TestEnv env;
@@ -371,14 +429,13 @@ private slots:
         w->btnByDoctor->click();
         GroupModel *g = w->cxGridBrowse->groupModel();
         QVERIFY(w->cxGridBrowse->isGrouped());
-        QCOMPARE(g->rowCount(), 3); // no doctor, and one group per doctor id
+        QCOMPARE(g->rowCount(), 3); // no doctor, and one group per doctor, under the name (in pinyin order)
         QStringList groups;
         for (int r = 0; r < g->rowCount(); ++r)
             groups << g->groupText(g->index(r, 0));
-        QCOMPARE(groups, (QStringList{QStringLiteral("医生 : (空)  (1条)"), QStringLiteral("医生 : %1  (4条)").arg(d1),
-                                      QStringLiteral("医生 : %1  (3条)").arg(d2)}));
+        QCOMPARE(groups, (QStringList{"医生 : (空)  (1条)", "医生 : 李医生  (3条)", "医生 : 张医生  (4条)"}));
         // Each group ends in a footer with its count.
-        const QModelIndex second = g->index(1, 0);
+        const QModelIndex second = g->index(2, 0);
         QCOMPARE(g->rowCount(second), 5);
         QCOMPARE(g->data(g->index(4, 0, second)).toString(), QStringLiteral("计数: 4"));
         QVERIFY(w->cxGridBrowse->view()->isExpanded(second));

@@ -79,10 +79,44 @@ private slots:
             }
             const F::Fields fields = sets[i % 6];
             QCOMPARE(index.search(text, fields), scan(env.db, text, fields));
+            // What answers while the index is still being built.
+            if (i % 8 == 0)
+                QCOMPARE(F::searchStore(env.db, text, fields), index.search(text, fields));
         }
         QCOMPARE(index.search(QString(), F::Tel), scan(env.db, QString(), F::Tel)); // NULL never matches
         QCOMPARE(index.search(QStringLiteral("100%"), F::Mobile).size(), size_t(1));
         QCOMPARE(index.search(QStringLiteral("a_b"), F::RecordNo).size(), size_t(1));
+    }
+
+    // Built on a worker with its own connection; whatever is asked meanwhile is
+    // answered (from the store), and what changed during the build is caught up with.
+    void buildsOnAWorker()
+    {
+        TestEnv env;
+        DemoClinic::Options o;
+        o.patients = 2000;
+        o.activity = false;
+        DemoClinic::generate(env.db, o);
+        PatientSearchIndex index(env.db);
+        index.buildInBackground();
+        const qint64 added = addPatient(env.db, QStringLiteral("欧阳锋"), QStringLiteral("OYF"), QVariant(), QStringLiteral("139%_1"), QVariant());
+        struct Case {
+            QString text;
+            F::Fields fields;
+        } const cases[] = {
+            {QStringLiteral("欧阳"), F::Name}, {QStringLiteral("oy"), F::Name | F::Initials}, {QStringLiteral("%_"), F::Tel | F::Mobile},
+            {QStringLiteral("王"), F::Name},   {QStringLiteral("3"), F::Mobile},               {QString(), F::RecordNo},
+        };
+        for (const Case &c : cases)
+            QCOMPARE(index.search(c.text, c.fields), scan(env.db, c.text, c.fields));
+        index.waitUntilReady();
+        QVERIFY(index.isReady());
+        for (const Case &c : cases)
+            QCOMPARE(index.search(c.text, c.fields), scan(env.db, c.text, c.fields));
+        QCOMPARE(index.search(QStringLiteral("OYF"), F::Initials), std::vector<qint64>{added});
+        QCOMPARE(index.patientCount(), int(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient")).toLongLong()));
+        index.buildInBackground(); // ready: nothing more to do
+        QVERIFY(index.isReady());
     }
 
     void followsChangesMadeElsewhere()
