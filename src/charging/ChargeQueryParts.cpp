@@ -42,6 +42,48 @@ QLineEdit *searchBox(QWidget *parent, QBoxLayout *row, const char *name, const Q
     return e;
 }
 
+void dateRange(QWidget *parent, QBoxLayout *row, QDateEdit *&from, QDateEdit *&to, const char *fromName,
+               const char *toName)
+{
+    from = dateEdit(parent, fromName, QStringLiteral("开始日期"));
+    to = dateEdit(parent, toName, QStringLiteral("到"));
+    row->addWidget(from);
+    row->addWidget(new QLabel(QStringLiteral("到"), parent));
+    row->addWidget(to);
+}
+
+SearchRow searchRow(QWidget *page, QBoxLayout *row, PatientBoxes order, int textWidth)
+{
+    SearchRow r{};
+    auto *dateLabel = new QLabel(QStringLiteral("收费日期&B"), page);
+    r.from = dateEdit(page, "dtFrom", QStringLiteral("收费日期"));
+    r.to = dateEdit(page, "dtTo", QStringLiteral("至"));
+    dateLabel->setBuddy(r.from);
+    row->addWidget(dateLabel);
+    row->addWidget(r.from);
+    row->addWidget(new QLabel(QStringLiteral("至"), page));
+    row->addWidget(r.to);
+    r.doctor = searchBox(page, row, "edtDoctor", QStringLiteral("经手医生&T"), textWidth);
+    r.doctor->setToolTip(QStringLiteral("可录入医生的首拼或姓名!"));
+    if (order == PatientBoxes::NameFirst) {
+        r.name = searchBox(page, row, "edtName", QStringLiteral("患者姓名&X"), textWidth);
+        r.initials = searchBox(page, row, "edtInitials", QStringLiteral("患者首拼&P"), 70);
+    } else {
+        r.initials = searchBox(page, row, "edtInitials", QStringLiteral("患者首拼&P"), 70);
+        r.name = searchBox(page, row, "edtName", QStringLiteral("患者姓名&X"), textWidth);
+    }
+    r.instant = Named(new QCheckBox(QStringLiteral("即时查询"), page), QStringLiteral("cbInstant"), QStringLiteral("即时查询"));
+    r.instant->setChecked(true);
+    row->addWidget(r.instant);
+    return r;
+}
+
+DayButtons dayButtons(QWidget *page, QBoxLayout *row)
+{
+    return {button(page, row, "btnToday", QStringLiteral("今天")), button(page, row, "btnYesterday", QStringLiteral("昨天")),
+            button(page, row, "btnAll", QStringLiteral("全部显示 &Q"))};
+}
+
 void groupOnly(GridView *grid, QCheckBox *expand, const QString &field)
 {
     grid->ungroup();

@@ -25,6 +25,25 @@ QLineEdit *searchBox(QWidget *parent, QBoxLayout *row, const char *name, const Q
 // Groups the grid by one column alone with every group open, and ticks 展开/折叠.
 void groupOnly(GridView *grid, QCheckBox *expand, const QString &field);
 
+// A from/"到"/to pair added to a row (the statistics tab's ranges).
+void dateRange(QWidget *parent, QBoxLayout *row, QDateEdit *&from, QDateEdit *&to, const char *fromName,
+               const char *toName);
+
+// The start of a 常规查询 tab both bill queries share: "收费日期&B" from/"至"/to, "经手医生&T",
+// the two patient boxes in the window's order, and "即时查询" ticked.
+struct SearchRow {
+    QDateEdit *from, *to;
+    QLineEdit *doctor, *name, *initials;
+    QCheckBox *instant;
+};
+enum class PatientBoxes { NameFirst, InitialsFirst };
+SearchRow searchRow(QWidget *page, QBoxLayout *row, PatientBoxes order, int textWidth);
+// "今天", "昨天", "全部显示 &Q".
+struct DayButtons {
+    QPushButton *today, *yesterday, *all;
+};
+DayButtons dayButtons(QWidget *page, QBoxLayout *row);
+
 } // namespace ChargeQueryParts
 
 // The lines of one bill under a bill list: 单号, 明细项目, 单价, 数量 and 合计金额

@@ -60,25 +60,18 @@ TfmSF_Find::TfmSF_Find(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     auto *plain = new QWidget(tabs);
     auto *pr = new QHBoxLayout(plain);
     pr->setContentsMargins(6, 4, 6, 4);
-    auto *dateLabel = new QLabel(QStringLiteral("收费日期&B"), plain);
-    dtFrom = dateEdit(plain, "dtFrom", QStringLiteral("收费日期"));
-    dtTo = dateEdit(plain, "dtTo", QStringLiteral("至"));
-    dateLabel->setBuddy(dtFrom);
-    pr->addWidget(dateLabel);
-    pr->addWidget(dtFrom);
-    pr->addWidget(new QLabel(QStringLiteral("至"), plain));
-    pr->addWidget(dtTo);
-    edtDoctor = searchBox(plain, pr, "edtDoctor", QStringLiteral("经手医生&T"), 90);
-    edtDoctor->setToolTip(QStringLiteral("可录入医生的首拼或姓名!"));
-    edtName = searchBox(plain, pr, "edtName", QStringLiteral("患者姓名&X"), 90);
-    edtInitials = searchBox(plain, pr, "edtInitials", QStringLiteral("患者首拼&P"), 70);
-    cbInstant = Named(new QCheckBox(QStringLiteral("即时查询"), plain), QStringLiteral("cbInstant"), QStringLiteral("即时查询"));
-    cbInstant->setChecked(true);
+    const SearchRow search = searchRow(plain, pr, PatientBoxes::NameFirst, 90);
+    dtFrom = search.from;
+    dtTo = search.to;
+    edtDoctor = search.doctor;
+    edtName = search.name;
+    edtInitials = search.initials;
+    cbInstant = search.instant;
     cbInstant->setToolTip(QStringLiteral("根据您录入的信息动态实时显示结果!"));
-    pr->addWidget(cbInstant);
-    btnToday = button(plain, pr, "btnToday", QStringLiteral("今天"));
-    btnYesterday = button(plain, pr, "btnYesterday", QStringLiteral("昨天"));
-    btnAll = button(plain, pr, "btnAll", QStringLiteral("全部显示 &Q"));
+    const DayButtons days = dayButtons(plain, pr);
+    btnToday = days.today;
+    btnYesterday = days.yesterday;
+    btnAll = days.all;
     pr->addStretch();
     tabs->addTab(plain, QStringLiteral("常规查询"));
     // 高级统计
@@ -97,11 +90,7 @@ TfmSF_Find::TfmSF_Find(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     cbStatRange = Named(new QCheckBox(QStringLiteral("日期区段限制[初诊时间]"), stats), QStringLiteral("cbStatRange"),
                         QStringLiteral("日期区段限制[初诊时间]"));
     sr->addWidget(cbStatRange);
-    dtStatFrom = dateEdit(stats, "dtStatFrom", QStringLiteral("开始日期"));
-    dtStatTo = dateEdit(stats, "dtStatTo", QStringLiteral("到"));
-    sr->addWidget(dtStatFrom);
-    sr->addWidget(new QLabel(QStringLiteral("到"), stats));
-    sr->addWidget(dtStatTo);
+    dateRange(stats, sr, dtStatFrom, dtStatTo, "dtStatFrom", "dtStatTo");
     sr->addStretch();
     tabs->addTab(stats, QStringLiteral("高级统计"));
     for (QDateEdit *e : {dtFrom, dtStatFrom})
