@@ -131,6 +131,12 @@ TfmSF_Find::TfmSF_Find(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     m_opening = ChargeQueries::lines(ctx.db.dialect(), ChargeFilter::days(dtFrom->date(), dtTo->date()));
     setListSql(m_opening.sql, m_opening.values);
 
+    connectCommands();
+    cxGridBrowse->setGroupFootersVisible(false);
+}
+
+void TfmSF_Find::connectCommands()
+{
     for (QLineEdit *e : {edtDoctor, edtName, edtInitials})
         connect(e, &QLineEdit::textEdited, this, [this, e] { textQuery(e); });
     auto dateChanged = [this] {
@@ -165,7 +171,6 @@ TfmSF_Find::TfmSF_Find(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     connect(lbDoctors, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { doctorClicked(lbDoctors->row(item)); });
     connect(tabs, &QTabWidget::currentChanged, this, &TfmSF_Find::tabChanged);
     connect(ADOQueryMaster, &RecordSet::reset, chart, &GroupSumChart::refresh);
-    cxGridBrowse->setGroupFootersVisible(false);
 }
 
 void TfmSF_Find::openWindow(AppContext &ctx, QWidget *owner)

@@ -54,6 +54,8 @@ protected:
     void ShowAll() override { showAllLines(); }
 
 private:
+    // What each box, button, list and tab does.
+    void connectCommands();
     void textQuery(QLineEdit *typed);
     void dateQuery();
     void statRangeQuery();

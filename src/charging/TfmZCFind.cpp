@@ -123,7 +123,16 @@ TfmZCFind::TfmZCFind(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
     lay->insertWidget(lay->indexOf(pnlBottom), pnlLines);
     addMenuButton(QStringLiteral("编辑"));
 
-    // The edit panel.
+    buildEditPanel();
+
+    m_opening = ChargeQueries::bills(ctx.db.dialect(), ChargeFilter::days(dtFrom->date(), dtTo->date()));
+    setListSql(m_opening.sql, m_opening.values);
+
+    connectCommands();
+}
+
+void TfmZCFind::buildEditPanel()
+{
     pnlEdit = new FloatingPanel(QStringLiteral("患者收款"), this);
     pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
     auto *form = new QFormLayout;
@@ -149,10 +158,10 @@ TfmZCFind::TfmZCFind(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
     btnCancel = button(pnlEdit, buttons, "btnCancel", QStringLiteral("取消编辑"));
     pnlEdit->body()->addLayout(buttons);
     pnlEdit->hide();
+}
 
-    m_opening = ChargeQueries::bills(ctx.db.dialect(), ChargeFilter::days(dtFrom->date(), dtTo->date()));
-    setListSql(m_opening.sql, m_opening.values);
-
+void TfmZCFind::connectCommands()
+{
     for (QLineEdit *e : {edtDoctor, edtInitials, edtName})
         connect(e, &QLineEdit::textEdited, this, [this, e] { textQuery(e); });
     connect(btnToday, &QPushButton::clicked, this, [this] { day(0); });

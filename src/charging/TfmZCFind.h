@@ -73,6 +73,10 @@ protected:
     void openRecord() override { openEditPanel(); }
 
 private:
+    // The floating "患者收款" panel: the bill's amounts, discount and memo.
+    void buildEditPanel();
+    // What each box, button and tab does.
+    void connectCommands();
     void textQuery(QLineEdit *typed);
     ChargeFilter rangeFilter() const;
     void loadLines();
