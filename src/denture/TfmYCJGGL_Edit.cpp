@@ -47,6 +47,21 @@ TfmYCJGGL_Edit::TfmYCJGGL_Edit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     resize(1160, 560);
     ProcessOrders::declareFields(*ADOQueryMaster, [this] { return this->ctx().clock.today(); });
 
+    buildFields();
+    buildChart();
+    pnlPatient = new OrderPatientPanel(ctx, this);
+    pnlTerms = new TermPickPanel(ctx, this);
+
+    ADOQueryMaster->addOnNewRecord([this](RecordSet &rs) {
+        rs.setValue(QStringLiteral("Process_Date"), this->ctx().clock.today());
+        rs.setValue(QStringLiteral("Process_Count"), 1);
+    });
+
+    connectCommands();
+}
+
+void TfmYCJGGL_Edit::buildFields()
+{
     fPatient = makePickField(0, 0, QStringLiteral("患者编号"), QStringLiteral("Process_Patient"), ProcessOrders::kPatientName, "Patient");
     fUnit = makePickField(0, 1, QStringLiteral("加工单位"), QStringLiteral("Process_Unit"), ProcessOrders::kUnitName, "Unit");
     fTakeMan = makePickField(1, 0, QStringLiteral("取件人"), QStringLiteral("Process_TakeMan"), ProcessOrders::kTakeManName, "TakeMan");
@@ -69,7 +84,7 @@ TfmYCJGGL_Edit::TfmYCJGGL_Edit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     dtDate = NewControl<DateBox>(pnlData, QStringLiteral("dtDate"));
     dtFinish = NewControl<DateBox>(pnlData, QStringLiteral("dtFinish"));
     for (DateBox *d : {dtDate, dtFinish})
-        d->setToday(ctx.clock.today());
+        d->setToday(ctx().clock.today());
     lblDue = NewControl<QLabel>(pnlData, QStringLiteral("lblDue"));
     mmMemo = NewControl<QPlainTextEdit>(pnlData, QStringLiteral("mmMemo"));
     mmMemo->setMaximumHeight(90);
@@ -93,8 +108,11 @@ TfmYCJGGL_Edit::TfmYCJGGL_Edit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     binder->bind(dtDate, QStringLiteral("Process_Date"));
     binder->bind(dtFinish, QStringLiteral("Process_FinishDate"));
     binder->bind(mmMemo, QStringLiteral("Process_Memo"));
+}
 
-    // The tooth-position chart beside the fields.
+// The tooth-position chart beside the fields.
+void TfmYCJGGL_Edit::buildChart()
+{
     auto *chartBox = new QGroupBox(QStringLiteral("牙位图"), this);
     chartBox->setObjectName(QStringLiteral("gbChart"));
     auto *cl = new QVBoxLayout(chartBox);
@@ -113,15 +131,10 @@ TfmYCJGGL_Edit::TfmYCJGGL_Edit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
     chartBox->setMinimumWidth(330);
     chartBox->setMaximumWidth(440);
     body()->addWidget(chartBox);
+}
 
-    pnlPatient = new OrderPatientPanel(ctx, this);
-    pnlTerms = new TermPickPanel(ctx, this);
-
-    ADOQueryMaster->addOnNewRecord([this](RecordSet &rs) {
-        rs.setValue(QStringLiteral("Process_Date"), this->ctx().clock.today());
-        rs.setValue(QStringLiteral("Process_Count"), 1);
-    });
-
+void TfmYCJGGL_Edit::connectCommands()
+{
     connect(fPatient.button, &QToolButton::clicked, this, &TfmYCJGGL_Edit::showPatients);
     connect(fUnit.button, &QToolButton::clicked, this, &TfmYCJGGL_Edit::pickLaboratory);
     connect(fTakeMan.button, &QToolButton::clicked, this, &TfmYCJGGL_Edit::pickTakeMan);

@@ -73,6 +73,10 @@ protected:
     void afterSave() override;
 
 private:
+    // The parts of the window, one step each.
+    void buildFields();
+    void buildChart();
+    void connectCommands();
     PickField makePickField(int row, int column, const QString &caption, const QString &field, const QString &nameField,
                             const char *name);
     // Writes a picked row's ID into the field; nothing when the picker was closed without choosing.
