@@ -1,7 +1,9 @@
 #include "charging/ChargeQueryParts.h"
 
 #include "charging/ChargeQueries.h"
+#include "common/AppContext.h"
 #include "common/WindowRoutines.h"
+#include "data/Database.h"
 #include "framework/RecordSet.h"
 #include "framework/GridView.h"
 
@@ -40,6 +42,26 @@ QLineEdit *searchBox(QWidget *parent, QBoxLayout *row, const char *name, const Q
     row->addWidget(label);
     row->addWidget(e);
     return e;
+}
+
+bool deleteCurrentBill(AppContext &ctx, RecordSet &list)
+{
+    if (list.currentRow() < 0)
+        return false;
+    const QString number = list.value(QStringLiteral("Charge_dh")).toString();
+    // The whole bill goes: a header without its lines (or lines without their
+    // header) would count in no query and in no arrears.
+    if (ctx.prompter.MsgAskOKCancel(QStringLiteral("您确认要删除单号为") + number + QStringLiteral("记录吗?该单号可能关联多笔收费记录!"),
+                                    QStringLiteral("删除确认"))
+        != PromptButton::Ok)
+        return false;
+    try {
+        ChargeQueries::deleteBill(ctx.db, number);
+    } catch (const DbError &e) {
+        ctx.prompter.ShowError(e.message());
+        return false;
+    }
+    return true;
 }
 
 void dateRange(QWidget *parent, QBoxLayout *row, QDateEdit *&from, QDateEdit *&to, const char *fromName,

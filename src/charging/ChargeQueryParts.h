@@ -25,6 +25,10 @@ QLineEdit *searchBox(QWidget *parent, QBoxLayout *row, const char *name, const Q
 // Groups the grid by one column alone with every group open, and ticks 展开/折叠.
 void groupOnly(GridView *grid, QCheckBox *expand, const QString &field);
 
+// Deletes the bill of the list's current row whole (header, lines and its advance
+// deduction) after the listing question; false when nothing was deleted.
+bool deleteCurrentBill(AppContext &ctx, RecordSet &list);
+
 // A from/"到"/to pair added to a row (the statistics tab's ranges).
 void dateRange(QWidget *parent, QBoxLayout *row, QDateEdit *&from, QDateEdit *&to, const char *fromName,
                const char *toName);

@@ -295,19 +295,8 @@ void TfmSF_Find::deleteBill()
         ctx().prompter.MsgWarn(kNoDelete);
         return;
     }
-    if (ADOQueryMaster->currentRow() < 0)
+    if (!deleteCurrentBill(ctx(), *ADOQueryMaster))
         return;
-    const QString number = ADOQueryMaster->value(QStringLiteral("Charge_dh")).toString();
-    if (ctx().prompter.MsgAskOKCancel(QStringLiteral("您确认要删除单号为") + number + QStringLiteral("记录吗?该单号可能关联多笔收费记录!"),
-                                      QStringLiteral("删除确认"))
-        != PromptButton::Ok)
-        return;
-    try {
-        ChargeQueries::deleteBill(ctx().db, number);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return;
-    }
     ctx().prompter.MsgWarn(kDeleted);
     reopenList();
 }

@@ -407,21 +407,8 @@ void TfmZCFind::deleteBill()
         ctx().prompter.MsgWarn(kNoDeleteRight);
         return;
     }
-    if (ADOQueryMaster->currentRow() < 0)
+    if (!deleteCurrentBill(ctx(), *ADOQueryMaster))
         return;
-    const QString number = ADOQueryMaster->value(QStringLiteral("Charge_dh")).toString();
-    // The whole bill goes: a header without its lines (or lines without their
-    // header) would count in no query and in no arrears.
-    if (ctx().prompter.MsgAskOKCancel(QStringLiteral("您确认要删除单号为") + number + QStringLiteral("记录吗?该单号可能关联多笔收费记录!"),
-                                      QStringLiteral("删除确认"))
-        != PromptButton::Ok)
-        return;
-    try {
-        ChargeQueries::deleteBill(ctx().db, number);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return;
-    }
     reopenList();
 }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 
 void MessageBoxUi::status(const QString &text)
 {
@@ -35,17 +34,17 @@ void MessageBoxUi::message(const QString &text)
 {
     // A plain message is titled with the application's name, as Windows does.
     NormalCursor normal;
-    QMessageBox::information(m_owner, QApplication::applicationDisplayName(), text);
+    m_prompter.ShowMessage(text);
 }
 
 void MessageBoxUi::information(const QString &text, const QString &title)
 {
     NormalCursor normal;
-    QMessageBox::information(m_owner, title, text);
+    m_prompter.MsgWarn(text, title);
 }
 
 void MessageBoxUi::error(const QString &text)
 {
     NormalCursor normal;
-    QMessageBox::critical(m_owner, QApplication::applicationDisplayName(), text);
+    m_prompter.ShowError(text);
 }

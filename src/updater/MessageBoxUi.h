@@ -1,23 +1,24 @@
 #pragma once
 
+#include "common/QtPrompter.h"
 #include "updater/UpdateUi.h"
 
 #include <QPointer>
 #include <QString>
 
 class QLabel;
-class QWidget;
 
-// Shows the texts in message boxes over a window and the status in its label.
+// Shows the texts through the same message boxes as the clinic program (QtPrompter,
+// compiled into the updater on its own) and the status in a window's label.
 class MessageBoxUi : public UpdateUi {
 public:
-    MessageBoxUi(QWidget *owner, QLabel *statusLabel) : m_owner(owner), m_status(statusLabel) {}
+    explicit MessageBoxUi(QLabel *statusLabel) : m_status(statusLabel) {}
     void status(const QString &text) override;
     void message(const QString &text) override;
     void information(const QString &text, const QString &title) override;
     void error(const QString &text) override;
 
 private:
-    QPointer<QWidget> m_owner;
+    QtPrompter m_prompter;
     QPointer<QLabel> m_status;
 };

@@ -63,7 +63,7 @@ TF_OnLineUpdate::TF_OnLineUpdate(UpdateSettings settings, bool connected, Update
     if (ui) {
         m_ui = ui;
     } else {
-        m_ownUi = std::make_unique<MessageBoxUi>(this, rlINfo);
+        m_ownUi = std::make_unique<MessageBoxUi>(rlINfo);
         m_ui = m_ownUi.get();
     }
     connect(btnUpdate, &QPushButton::clicked, this, &TF_OnLineUpdate::prepareUpdate);

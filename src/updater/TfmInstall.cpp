@@ -24,7 +24,7 @@ TfmInstall::TfmInstall(UpdateSettings settings, QByteArray publicKey, QWidget *p
     layout->addWidget(title);
     layout->addWidget(rlINfo);
     setFixedSize(380, 100);
-    m_ui = std::make_unique<MessageBoxUi>(this, rlINfo);
+    m_ui = std::make_unique<MessageBoxUi>(rlINfo);
 }
 
 TfmInstall::~TfmInstall() = default;
