@@ -120,7 +120,7 @@ void groupOnly(GridView *grid, QCheckBox *expand, const QString &field)
 
 } // namespace ChargeQueryParts
 
-BillLinesView::BillLinesView(AppContext &ctx, QWidget *parent) : QWidget(parent)
+BillLinesView::BillLinesView(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("pnlLines"));
     qyLines = new RecordSet(ctx, this);
@@ -151,4 +151,14 @@ void BillLinesView::showBill(const QString &number)
     const ChargeStatement s = ChargeQueries::billLines(number);
     qyLines->setSql(s.sql, s.values);
     qyLines->open();
+}
+
+void BillLinesView::showCurrentBill(const RecordSet &bills)
+{
+    const QString number = bills.currentRow() >= 0 ? bills.value(QStringLiteral("Charge_dh")).toString() : QString();
+    try {
+        showBill(number);
+    } catch (const DbError &e) {
+        m_ctx.prompter.ShowError(e.message());
+    }
 }

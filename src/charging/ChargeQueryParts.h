@@ -58,7 +58,12 @@ public:
     BillLinesView(AppContext &ctx, QWidget *parent);
     // Shows the lines of that bill (none for an empty number). Throws DbError.
     void showBill(const QString &number);
+    // Shows the lines of the bill list's current row; a store error is reported, not thrown.
+    void showCurrentBill(const RecordSet &bills);
 
     RecordSet *qyLines;
     GridView *gridLines;
+
+private:
+    AppContext &m_ctx;
 };

@@ -121,13 +121,7 @@ void TfmHzSf::patientChanged()
 
 void TfmHzSf::showLines()
 {
-    const QString number =
-        ADOQueryMaster->currentRow() >= 0 ? ADOQueryMaster->value(QStringLiteral("Charge_dh")).toString() : QString();
-    try {
-        pnlLines->showBill(number);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    pnlLines->showCurrentBill(*ADOQueryMaster);
 }
 
 void TfmHzSf::addRecord()

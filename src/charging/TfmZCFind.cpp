@@ -286,13 +286,7 @@ void TfmZCFind::groupOn(const QString &field)
 
 void TfmZCFind::loadLines()
 {
-    const QString number =
-        ADOQueryMaster->currentRow() >= 0 ? ADOQueryMaster->value(QStringLiteral("Charge_dh")).toString() : QString();
-    try {
-        pnlLines->showBill(number);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    pnlLines->showCurrentBill(*ADOQueryMaster);
 }
 
 void TfmZCFind::openEditPanel()
