@@ -3,6 +3,7 @@
 // query, over appointments spread across three years around today.
 //   bench_appointments [sizes...]      default: 10000 100000 500000
 #include "BenchSupport.h"
+#include "common/Startup.h"
 #include "appointments/AppointmentBook.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -34,6 +35,7 @@ double medianMs(int runs, const std::function<void()> &fn)
 
 int main(int argc, char **argv)
 {
+    Startup::pinLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     const QList<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 500000});
 

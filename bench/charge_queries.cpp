@@ -3,6 +3,7 @@
 // statistics tab of 收费信息查询 opened with its chart. Median of several runs.
 //   bench_charge_queries [lines] [runs]      default 1000000 bill lines, 5 runs
 #include "BenchSupport.h"
+#include "common/Startup.h"
 #include "charging/ChargeQueries.h"
 #include "charging/GroupSumChart.h"
 #include "charging/TfmSF_Find.h"
@@ -143,6 +144,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    Startup::pinLocalTimeZone(); // as the program does
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;

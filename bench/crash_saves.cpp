@@ -9,6 +9,7 @@
 #include "support/CrashHarness.h"
 #include "patients/CrashCases.h"
 
+#include "common/Startup.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -52,6 +53,7 @@ int main(int argc, char **argv)
 {
     if (int code = 0; CrashHarness::childMain(argc, argv, &code))
         return code;
+    Startup::pinLocalTimeZone(); // as the program does
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

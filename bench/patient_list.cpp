@@ -100,11 +100,11 @@ void typeKey(QWidget *w, QChar c)
 
 struct Timing {
     double rows;  // the key until the grid's models hold the narrowed list
-    double total; // and until it has been laid out and painted
+    double total; // and until the window has painted what changed
 };
 
 // The last key of text, until the grid has been laid out and painted.
-Timing lastKeyToGrid(QWidget *target, const QString &text, GridView *grid, const std::function<void()> &reset)
+Timing lastKeyToGrid(QWidget *target, const QString &text, GridView *, const std::function<void()> &reset)
 {
     reset();
     for (int i = 0; i + 1 < text.size(); ++i)
@@ -114,8 +114,8 @@ Timing lastKeyToGrid(QWidget *target, const QString &text, GridView *grid, const
     t.start();
     typeKey(target, text.back());
     const double data = t.nsecsElapsed() / 1e6;
-    grid->view()->viewport()->repaint(); // lays out the rows it shows, then paints them
-    grid->repaint();                     // the count under the grid
+    // What the event loop does next: the rows laid out and what changed painted, once.
+    QApplication::processEvents();
     return {data, t.nsecsElapsed() / 1e6};
 }
 
@@ -124,6 +124,7 @@ Timing lastKeyToGrid(QWidget *target, const QString &text, GridView *grid, const
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    Startup::pinLocalTimeZone(); // as the program does
     QApplication app(argc, argv);
     const QList<int> sizes = SizesFromArgs(argc, argv, {10000, 200000});
 

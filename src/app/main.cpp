@@ -46,6 +46,7 @@ public:
 
 int main(int argc, char *argv[])
 {
+    Startup::pinLocalTimeZone();
     QApplication app(argc, argv);
     Startup::nameApplication();
     // The login decides whether the program goes on; the main window ends it.

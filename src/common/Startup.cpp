@@ -12,6 +12,14 @@
 
 namespace Startup {
 
+void pinLocalTimeZone()
+{
+#if defined(Q_OS_LINUX)
+    if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
+        qputenv("TZ", ":/etc/localtime");
+#endif
+}
+
 void nameApplication()
 {
     QCoreApplication::setApplicationName(kProgramName);

@@ -19,6 +19,12 @@ inline const QString kProgramName = QStringLiteral("rozozirazo");
 // display name of its own, applicationDisplayName() answers the application name.
 void nameApplication();
 
+// Call first thing in main(). Without TZ, glibc looks at /etc/localtime again
+// on every local date/time conversion (a file system call each time), which
+// made sorting or grouping 100,000 rows by a date take over a second. TZ names
+// the same file once; a TZ the user set is left alone.
+void pinLocalTimeZone();
+
 // Creates the folder, basedata/ and report/, and writes dentra.dll, config.ini
 // and curVer.txt when they are missing. Existing files are never touched.
 void prepareFolder(const ProgramFolder &folder, const QString &shippedReportDir = {});

@@ -4,6 +4,7 @@
 #include "common/WindowRoutines.h"
 #include "denture/ProcessOrders.h"
 #include "framework/GridView.h"
+#include "framework/GridItemDelegate.h"
 #include "framework/RecordSet.h"
 #include "patients/PatientListRows.h"
 #include "patients/TermDictionary.h"
@@ -168,9 +169,9 @@ void TermPickPanel::showCategory(QTreeWidgetItem *item)
 
 namespace {
 
-class DueRowDelegate : public QStyledItemDelegate {
+class DueRowDelegate : public GridItemDelegate {
 public:
-    DueRowDelegate(GridView *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    DueRowDelegate(GridView *grid) : GridItemDelegate(grid), m_grid(grid) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override

@@ -1,5 +1,7 @@
 #include "framework/GridView.h"
 
+#include "framework/GridItemDelegate.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
@@ -66,6 +68,7 @@ GridView::GridView(QWidget *parent)
     m_view->setObjectName(QStringLiteral("cxGridBrowseDBTableView1"));
     m_view->setAccessibleName(QStringLiteral("数据列表"));
     m_view->setModel(m_groups);
+    m_view->setItemDelegate(new GridItemDelegate(m_view));
     m_view->setUniformRowHeights(true);
     m_view->setRootIsDecorated(false);
     m_view->setIndentation(0);
