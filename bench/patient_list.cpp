@@ -1,6 +1,7 @@
 // Keystroke to grid in the patient windows: a letter typed on the patient list
 // (name and spelling code) or a digit typed in the search window's telephone
-// box, until the narrowed list is laid out and painted. Over generated clinics
+// box, until the window has laid out and painted the narrowed list (median and
+// worst of 21 texts). Over generated clinics
 // on SQLite, windowless (offscreen). For comparison, the old way: the list read
 // again with "... WHERE column LIKE '%text%'" for every keystroke.
 //   bench_patient_list [sizes...]      default: 10000 200000
@@ -128,8 +129,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QList<int> sizes = SizesFromArgs(argc, argv, {10000, 200000});
 
-    std::printf("%-9s %-5s %-10s %12s %12s %12s %9s\n", "patients", "chars", "typed in", "key-rows ms", "+paint ms",
-                "old LIKE ms", "rows");
+    std::printf("%-9s %-5s %-10s %12s %12s %12s %12s %9s\n", "patients", "chars", "typed in", "key-rows ms", "+paint ms",
+                "worst ms", "old LIKE ms", "rows");
     for (int n : sizes) {
         QTemporaryDir dir;
         ProgramFolder folder(dir.path());
@@ -289,8 +290,8 @@ int main(int argc, char **argv)
                                          k.grid->recordSet()->rowCount(), plain.rowCount());
                     }
                 }
-                std::printf("%-9d %-5d %-10s %12.2f %12.2f %12.1f %9lld\n", n, len, k.name, Median(fast), Median(painted),
-                            Median(old), rows / qint64(texts.size()));
+                std::printf("%-9d %-5d %-10s %12.2f %12.2f %12.2f %12.1f %9lld\n", n, len, k.name, Median(fast), Median(painted),
+                            *std::max_element(painted.begin(), painted.end()), Median(old), rows / qint64(texts.size()));
                 std::fflush(stdout);
             }
         }

@@ -1,11 +1,14 @@
 #include "framework/RecordSet.h"
 
+#include <QRegularExpression>
+
 #include "data/Database.h"
 #include "data/DeleteGuard.h"
 #include "common/AppContext.h"
 #include "common/TextRoutines.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -720,6 +723,90 @@ int RecordSet::find(const QString &field, const QVariant &v, bool prefix, int fr
         }
     }
     return -1;
+}
+
+int RecordSet::shownPosition(int storedRow) const
+{
+    if (!m_filtered)
+        return storedRow;
+    const auto it = std::find(m_shown.begin(), m_shown.end(), storedRow);
+    return it == m_shown.end() ? -1 : int(it - m_shown.begin());
+}
+
+int RecordSet::findLoaded(int field, const QVariant &typedKey) const
+{
+    for (int r = 0; r < loadedRowCount(); ++r)
+        if (typedStored(r, field) == typedKey)
+            return r;
+    return -1;
+}
+
+int RecordSet::reloadRow(const QString &keyField, const QVariant &key)
+{
+    const int f = fieldIndex(keyField);
+    if (m_memory || !m_ctx || !isOpen() || isEditing() || f < 0 || f >= m_dataCount)
+        return -1;
+    // The name comes from the statement's own result; anything but a plain
+    // column name is not put into SQL.
+    const QString column = m_fields[size_t(f)].name;
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(column).hasMatch())
+        return -1;
+    QVariantList values = m_values;
+    values << key;
+    QSqlQuery q = m_ctx->db.query(QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") reread WHERE reread.")
+                                      + column + QStringLiteral(" = ?"),
+                                  values);
+    std::unique_ptr<QVariant[]> fresh;
+    if (q.next()) {
+        fresh = newRow();
+        for (int i = 0; i < m_dataCount; ++i)
+            fresh[size_t(i)] = storedValue(q.value(i), m_fields[size_t(i)].type);
+    }
+    const QVariant typedKey = convert(key, m_fields[size_t(f)].type);
+    int stored = findLoaded(f, typedKey);
+    if (stored < 0 && isReading()) {
+        // Rows still to come were read as they were when the set opened: the
+        // row may be among them, as it was then.
+        finishReading();
+        stored = findLoaded(f, typedKey);
+    }
+    int shown = stored >= 0 ? shownPosition(stored) : -1;
+    if (stored >= 0 && fresh) {
+        m_rows[size_t(stored)] = std::move(fresh);
+        if (shown >= 0)
+            emit valueChanged(shown, -1);
+    } else if (stored >= 0) {
+        if (shown >= 0) {
+            const int current = m_current;
+            removeRow(shown);
+            if (current >= shown) {
+                m_current = current == shown ? qMin(shown, m_rowCount - 1) : current - 1;
+                emit currentRowChanged(m_current);
+            }
+        } else {
+            m_rows.erase(m_rows.begin() + stored);
+            for (int &s : m_shown)
+                if (s > stored)
+                    --s;
+        }
+        shown = -1;
+    } else if (fresh) {
+        const int loaded = loadedRowCount();
+        if (!m_filtered)
+            emit rowsAboutToBeInserted(m_rowCount, m_rowCount);
+        m_rows.push_back(std::move(fresh));
+        if (!m_filtered) {
+            shown = m_rowCount++;
+            emit rowsInserted(shown, shown);
+        } else {
+            emit loadedRowsAppended(loaded, loaded);
+        }
+    } else {
+        return -1;
+    }
+    emit loadedRowsChanged();
+    return shown;
 }
 
 bool RecordSet::locate(const QString &field, const QVariant &v, bool prefix)

@@ -144,6 +144,15 @@ public:
     // A data field of a row read, whether shown or not.
     QVariant loadedValue(int loadedRow, int field) const;
 
+    // Reads one row again, the one whose keyField (a field of the statement,
+    // unique in it) equals key, as the statement gives it now: its values
+    // replace those read, a row new to the statement joins at the end (shown
+    // only when no row filter is in force), a row it no longer gives leaves the
+    // set. For a list too big to read again after one change. Returns the row's
+    // position among those shown, or -1. Refused (-1) while a row is being
+    // edited. Throws DbError.
+    int reloadRow(const QString &keyField, const QVariant &key);
+
     // First row whose field equals value (texts: ignoring case; prefix: starts with).
     int find(const QString &field, const QVariant &value, bool prefix = false, int from = 0) const;
     // find() and move there; false when not found.
@@ -192,6 +201,8 @@ signals:
     void valueChanged(int row, int field);      // field -1: the whole row
     // Rows read in the background while a filter is in force (positions among the rows read).
     void loadedRowsAppended(int firstLoaded, int lastLoaded);
+    // reloadRow() changed the rows read (shown or not): positions among them may have moved.
+    void loadedRowsChanged();
     // The last rows read in the background are in; error is empty unless reading failed.
     void readingFinished(const QString &error);
 
@@ -231,6 +242,8 @@ private:
     void takeBaseline();
     bool runChecks(const std::vector<Check> &checks);
     void removeRow(int row);
+    int shownPosition(int storedRow) const;
+    int findLoaded(int field, const QVariant &typedKey) const;
     // Leaves the edit and takes its row out of the list: a new row cancelled, or
     // a row another workstation deleted meanwhile.
     void dropEditedRow();

@@ -113,8 +113,18 @@ void PatientBrowseBase::runEditor(const QString &mode)
         return;
     // Unlike the old program, the list shows what was just saved: a patient added
     // there would otherwise be missing from every search until the next refresh.
-    if (refreshPatients() && r.savedId >= 0)
-        ADOQueryMaster->locate(QStringLiteral("ID"), r.savedId);
+    // Only the patients saved or deleted are read again; a renumbering changed
+    // many, so the list is.
+    if (r.renumbered || r.touched.empty()) {
+        if (refreshPatients() && r.savedId >= 0)
+            ADOQueryMaster->locate(QStringLiteral("ID"), r.savedId);
+        return;
+    }
+    try {
+        rows->reloadPatients(r.touched, r.savedId);
+    } catch (const DbError &) {
+        ctx().prompter.ShowMessage(kRefreshError);
+    }
 }
 
 void PatientBrowseBase::openRevisits()

@@ -55,6 +55,7 @@ PatientListRows::PatientListRows(AppContext &ctx, RecordSet *list, QObject *pare
             m_list->setCurrentRow(m_list->find(kId, current));
     });
     connect(m_list, &RecordSet::rowsRemoved, this, [this] { m_mapStale = true; });
+    connect(m_list, &RecordSet::loadedRowsChanged, this, [this] { m_mapStale = true; });
 }
 
 bool PatientListRows::holdsAllPatients() const
@@ -173,6 +174,22 @@ void PatientListRows::reload()
         search(text, fields);
     if (current >= 0)
         m_list->locate(kId, current);
+}
+
+void PatientListRows::reloadPatients(const std::vector<qint64> &ids, qint64 current)
+{
+    for (qint64 id : ids) {
+        m_notes.remove(id);
+        m_list->reloadRow(kId, id);
+    }
+    // The index learns the changes from the change log when it searches.
+    if (m_searching && holdsAllPatients())
+        search(m_text, m_fields);
+    if (current >= 0) {
+        const int row = m_list->find(kId, current);
+        if (row >= 0)
+            m_list->setCurrentRow(row);
+    }
 }
 
 QString PatientListRows::notePlainText(const QVariant &stored)

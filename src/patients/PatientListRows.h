@@ -47,6 +47,10 @@ public:
     void showAll();
     // Reads the patients again and repeats the search in force. Throws DbError.
     void reload();
+    // After an editor saved or deleted these patients: reads only their rows
+    // again (not a list of a hundred thousand), repeats the search in force and
+    // makes current the patient current, when shown. Throws DbError.
+    void reloadPatients(const std::vector<qint64> &ids, qint64 current);
 
     bool isSearching() const { return m_searching; }
     // The list holds every patient (possibly narrowed by a search), not the

@@ -298,6 +298,10 @@ void TfmHZ_infoEdit::bindFields()
     ADOQueryMaster->addLookupField(QStringLiteral("医生"), QStringLiteral("hz_Medical"), QStringLiteral("Oral_Medical"),
                                    QStringLiteral("ID"), QStringLiteral("Medical_Name"), QStringLiteral("医生"));
     ADOQueryMaster->addOnNewRecord([this](RecordSet &rs) { newPatientDefaults(rs); });
+    ADOQueryMaster->addBeforeDelete([this](RecordSet &rs) {
+        m_touched.push_back(rs.currentId()); // the list reads it again, deleted or not
+        return true;
+    });
     ADOQueryMaster->addAfterDelete([this](RecordSet &) { m_changedData = true; });
     // Two patients may share a name only when one was renamed later; a new one must
     // differ. Leaving the name makes the code anew.
@@ -355,6 +359,8 @@ TfmHZ_infoEdit::RunResult TfmHZ_infoEdit::run(AppContext &ctx, QWidget *owner, c
     w->exec();
     result.changed = w->changedData();
     result.savedId = w->savedId();
+    result.touched = w->touchedIds();
+    result.renumbered = w->renumbered();
     delete w;
     return result;
 }
@@ -460,8 +466,10 @@ bool TfmHZ_infoEdit::renumberClicked()
     case RecordNumbers::Outcome::Cancelled: ctx().prompter.MsgWarn(kRenumberCancelled); return false;
     case RecordNumbers::Outcome::Done: break;
     }
-    if (r.rows > 0)
+    if (r.rows > 0) {
         m_changedData = true;
+        m_renumbered = true;
+    }
     // The patient shown gets his new number on screen too (unless it is being changed).
     if (ADOQueryMaster->state() == RecordSet::State::Browse && ADOQueryMaster->currentRow() >= 0)
         reloadClicked();
@@ -554,6 +562,7 @@ void TfmHZ_infoEdit::afterSave()
 {
     m_changedData = true;
     m_savedId = ADOQueryMaster->currentId();
+    m_touched.push_back(m_savedId);
     ctx().prompter.MsgWarn(kSaved);
 }
 
@@ -790,6 +799,7 @@ bool TfmHZ_infoEdit::savePatientWith(const std::function<void()> &writes)
     if (editing) {
         m_changedData = true;
         m_savedId = ADOQueryMaster->currentId();
+        m_touched.push_back(m_savedId);
     }
     return true;
 }

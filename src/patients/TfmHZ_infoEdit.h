@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <memory>
+#include <vector>
 
 class PatientPicturesPage;
 class QAction;
@@ -70,6 +71,8 @@ public:
     struct RunResult {
         bool changed = false;
         qint64 savedId = -1;
+        std::vector<qint64> touched; // patients saved or deleted, in that order
+        bool renumbered = false;     // record numbers of many patients changed
     };
     static RunResult run(AppContext &ctx, QWidget *owner, const QString &modeParam);
     // The main menu's "新患者登记".
@@ -78,6 +81,8 @@ public:
     // Whether anything was saved or deleted since the window opened.
     bool changedData() const { return m_changedData; }
     qint64 savedId() const { return m_savedId; }
+    const std::vector<qint64> &touchedIds() const { return m_touched; }
+    bool renumbered() const { return m_renumbered; }
 
     PatientNotesPage *pgNotes; // the page "口腔检查/简要治疗": the two notes
     QTabWidget *pcInfo;
@@ -218,5 +223,7 @@ private:
     QString m_pickSection;
     bool m_changedData = false;
     qint64 m_savedId = -1;
+    std::vector<qint64> m_touched;
+    bool m_renumbered = false;
     bool m_shownOnce = false;
 };

@@ -6,6 +6,7 @@
 #include "common/TextRoutines.h"
 
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 
 // The dataset on both engines: typed values, editing with hooks, audit columns,
@@ -293,6 +294,79 @@ private slots:
         QCOMPARE(reset.count(), 1);
         QCOMPARE(rs.rowCount(), 2);
         QCOMPARE(rs.value(QStringLiteral("Medical_Name")).toString(), QStringLiteral("乙"));
+    }
+
+    // One row read again after a change, without the rest: changed, new and
+    // deleted rows, with and without a row filter, and while rows still come.
+    void reloadsOneRow()
+    {
+        TestEnv env;
+        const QString sql = QStringLiteral("SELECT ID, Medical_Name FROM Oral_Medical WHERE Medical_Name <> ? ORDER BY ID");
+        const QVariantList hidden{QStringLiteral("不列出")};
+        QList<qint64> ids;
+        for (const char *n : {"甲", "乙", "丙", "丁"})
+            ids << addDoctor(env, QString::fromUtf8(n));
+        RecordSet rs(env.context());
+        rs.setSql(sql, hidden);
+        rs.open();
+        auto names = [&rs] {
+            QStringList out;
+            for (int r = 0; r < rs.rowCount(); ++r)
+                out << rs.value(r, QStringLiteral("Medical_Name")).toString();
+            return out.join(u',');
+        };
+        auto rename = [&env](qint64 id, const QString &name) {
+            env.db.exec(QStringLiteral("UPDATE Oral_Medical SET Medical_Name=? WHERE ID=?"), {name, id});
+        };
+        QVERIFY(rs.setCurrentRow(2)); // 丙
+
+        rename(ids[1], QStringLiteral("乙二"));
+        QSignalSpy reset(&rs, &RecordSet::reset);
+        QCOMPARE(rs.reloadRow(QStringLiteral("id"), ids[1]), 1);
+        QCOMPARE(names(), QStringLiteral("甲,乙二,丙,丁"));
+        const qint64 added = addDoctor(env, QStringLiteral("戊"));
+        QCOMPARE(rs.reloadRow(QStringLiteral("ID"), added), 4);
+        // Deleted, or no longer given by the statement: the row leaves, the current row stays on 丙.
+        env.db.exec(QStringLiteral("DELETE FROM Oral_Medical WHERE ID=?"), {ids[0]});
+        QCOMPARE(rs.reloadRow(QStringLiteral("ID"), ids[0]), -1);
+        QCOMPARE(rs.value(QStringLiteral("Medical_Name")).toString(), QStringLiteral("丙"));
+        rename(ids[3], hidden.first().toString());
+        QCOMPARE(rs.reloadRow(QStringLiteral("ID"), ids[3]), -1);
+        QCOMPARE(names(), QStringLiteral("乙二,丙,戊"));
+        QCOMPARE(rs.value(QStringLiteral("Medical_Name")).toString(), QStringLiteral("丙"));
+        QCOMPARE(rs.reloadRow(QStringLiteral("ID"), 999999), -1); // never there: nothing changes
+        QCOMPARE(reset.count(), 0);
+
+        // A row filter in force: rows not shown change and leave without showing.
+        QVERIFY(rs.setRowFilter({2})); // 戊
+        rename(ids[2], QStringLiteral("丙二"));
+        QCOMPARE(rs.reloadRow(QStringLiteral("ID"), ids[2]), -1);
+        env.db.exec(QStringLiteral("DELETE FROM Oral_Medical WHERE ID=?"), {ids[1]});
+        QCOMPARE(rs.reloadRow(QStringLiteral("ID"), ids[1]), -1);
+        QCOMPARE(names(), QStringLiteral("戊"));
+        const qint64 another = addDoctor(env, QStringLiteral("己"));
+        QCOMPARE(rs.reloadRow(QStringLiteral("ID"), another), -1);
+        QCOMPARE(rs.loadedRowCount(), 3);
+        QVERIFY(rs.clearRowFilter());
+        QCOMPARE(names(), QStringLiteral("丙二,戊,己"));
+
+        // Rows still coming are read as the set opened: the changed row is not
+        // taken twice, nor its old values after the new.
+        Database::Transaction tx(env.db);
+        for (int i = 0; i < 3000; ++i)
+            addDoctor(env, QStringLiteral("医生%1").arg(i));
+        tx.commit();
+        rs.setReadInBackground(true);
+        rs.open();
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT MAX(ID) FROM Oral_Medical"));
+        QVERIFY(q.next());
+        const qint64 lastId = q.value(0).toLongLong();
+        rename(lastId, QStringLiteral("最后一位"));
+        const int at = rs.reloadRow(QStringLiteral("ID"), lastId);
+        QVERIFY(!rs.isReading());
+        QCOMPARE(rs.rowCount(), 3003);
+        QCOMPARE(at, 3002);
+        QCOMPARE(rs.value(at, QStringLiteral("Medical_Name")).toString(), QStringLiteral("最后一位"));
     }
 
     void lookupAndComputedFields()

@@ -230,6 +230,19 @@ private slots:
         // Read again: the new patient matches the search in force and is current.
         QCOMPARE(w->ADOQueryMaster->rowCount(), 3);
         QCOMPARE(w->ADOQueryMaster->value(QStringLiteral("hz_Name")).toString(), QStringLiteral("赵子龙"));
+        // Renamed out of the search in force, he leaves it.
+        whenModal<TfmHZ_infoEdit>([&](TfmHZ_infoEdit *e) {
+            e->ADOQueryMaster->setValue(QStringLiteral("hz_Name"), QStringLiteral("钱多多"));
+            e->ADOQueryMaster->setValue(QStringLiteral("hz_SP"), QStringLiteral("QDD"));
+            e->saveClicked();
+            e->close();
+        });
+        w->nEdit->trigger();
+        QCOMPARE(w->ADOQueryMaster->rowCount(), 2);
+        QVERIFY(!names(w->ADOQueryMaster).contains(QStringLiteral("钱多多")));
+        QVERIFY(!names(w->ADOQueryMaster).contains(QStringLiteral("赵子龙")));
+        w->nAll->trigger();
+        QVERIFY(names(w->ADOQueryMaster).contains(QStringLiteral("钱多多")));
 
         bool readOnly = false;
         whenModal<TfmHZ_infoEdit>([&](TfmHZ_infoEdit *e) {
