@@ -1,7 +1,5 @@
 #include "framework/RecordSet.h"
 
-#include <QRegularExpression>
-
 #include "data/Database.h"
 #include "data/DeleteGuard.h"
 #include "common/AppContext.h"
@@ -17,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -349,7 +348,40 @@ void RecordSet::openInBackground()
             return;
         }
         try {
-            QSqlQuery q = db.query(sql, values);
+            // PostgreSQL plans a plain statement for its last row: a whole
+            // table in ID order is sorted before the first row leaves the
+            // server (a third of a second at 200,000 patients). A cursor is
+            // planned for its first rows, and still reads one snapshot. Bound
+            // values cannot go into DECLARE through Qt: those statements run plainly.
+            const bool cursor = options.engine == Engine::PostgreSQL && values.isEmpty();
+            std::optional<Database::Transaction> cursorTx;
+            QSqlQuery q;
+            int fetched = 0;
+            auto fetch = [&](int count) {
+                q = db.query(QStringLiteral("FETCH %1 FROM clinic_reader").arg(count));
+                fetched = 0;
+            };
+            if (cursor) {
+                cursorTx.emplace(db);
+                db.exec(QStringLiteral("DECLARE clinic_reader NO SCROLL CURSOR FOR ") + sql);
+                fetch(int(kFirstBatch));
+            } else {
+                q = db.query(sql, values);
+            }
+            // The next row, from the next FETCH when a cursor's batch is used up.
+            auto next = [&]() -> bool {
+                if (q.next()) {
+                    ++fetched;
+                    return true;
+                }
+                if (!cursor || fetched == 0)
+                    return false;
+                fetch(int(kLargestBatch / 4));
+                if (!q.next())
+                    return false;
+                ++fetched;
+                return true;
+            };
             const QSqlRecord rec = q.record();
             std::vector<ColumnType> types;
             {
@@ -366,7 +398,7 @@ void RecordSet::openInBackground()
             const size_t count = types.size();
             size_t limit = kFirstBatch;
             std::vector<std::unique_ptr<QVariant[]>> batch;
-            while (!r->cancel && q.next()) {
+            while (!r->cancel && next()) {
                 auto row = std::make_unique<QVariant[]>(std::max<size_t>(1, count));
                 for (size_t i = 0; i < count; ++i)
                     row[i] = storedValue(q.value(int(i)), types[i]);
@@ -386,8 +418,14 @@ void RecordSet::openInBackground()
                 if (post && !r->cancel)
                     QMetaObject::invokeMethod(self, [self] { self->takeReadRows(); }, Qt::QueuedConnection);
             }
-            std::lock_guard lock(r->mutex);
-            std::move(batch.begin(), batch.end(), std::back_inserter(r->rows));
+            {
+                std::lock_guard lock(r->mutex);
+                std::move(batch.begin(), batch.end(), std::back_inserter(r->rows));
+            }
+            if (cursorTx) {
+                q = QSqlQuery();
+                cursorTx->commit(); // ends the cursor with the transaction
+            }
         } catch (const DbError &e) {
             error = e.message();
         }
