@@ -43,10 +43,12 @@ PatientListRows::PatientListRows(AppContext &ctx, RecordSet *list, QObject *pare
         m_found.clear();
         m_notes.clear();
     });
-    connect(m_list, &RecordSet::rowsInserted, this, [this] { m_mapStale = true; });
+    // Rows arriving from a background read extend the map a batch at a time, so
+    // the first search does not map a million rows at once.
+    connect(m_list, &RecordSet::rowsInserted, this, [this] { mapArrivingRows(); });
     // Rows still being read while a search is shown: those it found join the list.
     connect(m_list, &RecordSet::loadedRowsAppended, this, [this] {
-        m_mapStale = true;
+        mapArrivingRows();
         if (!m_searching)
             return;
         const qint64 current = m_list->currentId();
@@ -65,13 +67,19 @@ bool PatientListRows::holdsAllPatients() const
 
 void PatientListRows::ensureMap()
 {
-    if (!m_mapStale)
-        return;
+    if (!m_mapStale) {
+        extendMap();
+        if (!m_mapStale)
+            return;
+    }
     m_rowOfId.clear();
+    m_rowAt.clear();
+    m_mapped = 0;
+    m_inIdOrder = true;
+    m_mapStale = false;
     const int idField = m_list->fieldIndex(kId);
     const int n = m_list->loadedRowCount();
     m_rowOfId.reserve(size_t(n));
-    m_inIdOrder = true;
     for (int r = 0; r < n; ++r) {
         const QVariant v = m_list->loadedValue(r, idField);
         if (v.isNull())
@@ -83,17 +91,58 @@ void PatientListRows::ensureMap()
     }
     if (!m_inIdOrder)
         std::sort(m_rowOfId.begin(), m_rowOfId.end());
-    m_rowAt.clear();
-    if (!m_rowOfId.empty()) {
-        m_firstId = m_rowOfId.front().first;
-        const qint64 span = m_rowOfId.back().first - m_firstId + 1;
-        if (span <= qint64(m_rowOfId.size()) * 4 + 1024) {
-            m_rowAt.assign(size_t(span), -1);
-            for (const auto &[id, row] : m_rowOfId)
-                m_rowAt[size_t(id - m_firstId)] = row;
+    m_mapped = n;
+    extendTable(0);
+}
+
+void PatientListRows::mapArrivingRows()
+{
+    if (m_list->isReading() && holdsAllPatients())
+        ensureMap();
+    else
+        m_mapStale = true;
+}
+
+void PatientListRows::extendMap()
+{
+    const int n = m_list->loadedRowCount();
+    if (m_mapped >= n)
+        return;
+    const int idField = m_list->fieldIndex(kId);
+    const size_t from = m_rowOfId.size();
+    for (int r = m_mapped; r < n; ++r) {
+        const QVariant v = m_list->loadedValue(r, idField);
+        if (v.isNull() || !m_inIdOrder || (!m_rowOfId.empty() && v.toLongLong() <= m_rowOfId.back().first)) {
+            // A row without an ID yet, or out of order: mapped whole when next needed.
+            m_mapStale = true;
+            return;
         }
+        m_rowOfId.emplace_back(v.toLongLong(), r);
     }
-    m_mapStale = false;
+    m_mapped = n;
+    extendTable(from);
+}
+
+void PatientListRows::extendTable(size_t from)
+{
+    if (m_rowOfId.empty()) {
+        m_rowAt.clear();
+        return;
+    }
+    if (from == 0 || m_rowAt.empty()) {
+        from = 0;
+        m_rowAt.clear();
+        m_firstId = m_rowOfId.front().first;
+    }
+    const qint64 span = m_rowOfId.back().first - m_firstId + 1;
+    if (span > qint64(m_rowOfId.size()) * 4 + 1024) {
+        m_rowAt.clear();
+        m_rowAt.shrink_to_fit();
+        return;
+    }
+    m_rowAt.resize(size_t(span), -1);
+    for (size_t i = from; i < m_rowOfId.size(); ++i)
+        m_rowAt[size_t(m_rowOfId[i].first - m_firstId)] = m_rowOfId[i].second;
 }
 
 void PatientListRows::search(const QString &text, PatientSearchIndex::Fields fields)

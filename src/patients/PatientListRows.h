@@ -65,6 +65,9 @@ private:
     // Shows the rows of these patients (ascending IDs) that have been read.
     void showPatients(const std::vector<qint64> &ids);
     void ensureMap();
+    void extendMap();
+    void mapArrivingRows();
+    void extendTable(size_t fromEntry);
     QVariant note(int row, int which) const;
     void fetchNotes(int row) const;
 
@@ -79,6 +82,7 @@ private:
     qint64 m_firstId = 0;
     bool m_inIdOrder = true;
     bool m_mapStale = true;
+    int m_mapped = 0; // rows read that the map covers
     bool m_filtering = false;
     bool m_searching = false;
     QString m_text;

@@ -200,6 +200,38 @@ private slots:
         QVERIFY(!rows.isSearching());
     }
 
+    // A search typed while a big list still arrives shows the patients it finds
+    // as their rows come in, and every later search finds the rows read last.
+    void searchWhileRowsArrive()
+    {
+        TestEnv env;
+        {
+            Database::Transaction tx(env.db);
+            for (int i = 0; i < 6000; ++i)
+                addPatient(env, {{QStringLiteral("hz_Name"), (i % 7 ? QStringLiteral("王%1") : QStringLiteral("李%1")).arg(i)},
+                                 {QStringLiteral("hz_SP"), i % 7 ? QStringLiteral("W") : QStringLiteral("L")}});
+            tx.commit();
+        }
+        RecordSet rs(env.context());
+        PatientListRows rows(env.context(), &rs);
+        rs.setSql(PatientListRows::allPatientsSql());
+        rs.setReadInBackground(true);
+        rs.open();
+        rows.search(QStringLiteral("李"), F::Name);
+        QTRY_VERIFY(!rs.isReading());
+        QCOMPARE(shownIds(rs), scan(env, QStringLiteral("李"), F::Name));
+        QCOMPARE(rs.rowCount(), 858);
+        for (const char *text : {"王5998", "李0", "99"}) {
+            rows.search(QString::fromUtf8(text), F::Name);
+            QCOMPARE(shownIds(rs), scan(env, QString::fromUtf8(text), F::Name));
+        }
+        // The same without a search in force while the rows come.
+        rs.open();
+        QTRY_VERIFY(!rs.isReading());
+        rows.search(QStringLiteral("王5998"), F::Name);
+        QCOMPARE(rs.rowCount(), 1);
+    }
+
     void notesAreShownAsPlainText()
     {
         TestEnv env;
