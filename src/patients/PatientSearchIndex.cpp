@@ -482,6 +482,19 @@ void PatientSearchIndex::searchField(int field, const std::u16string &needle, st
         return;
     }
     std::sort(pairs.begin(), pairs.end(), [](auto *a, auto *b) { return a->count < b->count; });
+    if (pairs[0]->dense && pairs[1]->dense) {
+        // Common pairs (digits of telephone numbers): their bitmaps are and-ed a
+        // word at a time rather than testing each slot of the rarer one.
+        const auto &a = pairs[0]->bits, &b = pairs[1]->bits;
+        const size_t words = std::min({a.size(), b.size(), out.size()});
+        for (size_t w = 0; w < words; ++w)
+            for (uint64_t m = a[w] & b[w] & ~out[w]; m; m &= m - 1) {
+                const Slot s = Slot(w * 64 + size_t(__builtin_ctzll(m)));
+                if (value(field, s).find(needle) != std::u16string_view::npos)
+                    out[w] |= uint64_t(1) << (s & 63);
+            }
+        return;
+    }
     std::vector<Slot> cand;
     pairs.front()->toList(cand);
     for (size_t i = 1; i < pairs.size() && cand.size() > 16; ++i)
