@@ -1,16 +1,28 @@
 #pragma once
 
-// What the benchmarks share: sizes from the command line, a fresh SQLite store,
-// medians and percentiles of timings.
+// What the benchmarks share: the process set up as the program's, sizes from
+// the command line, a fresh SQLite store, medians and percentiles of timings.
+#include "common/Startup.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <cstdio>
 #include <vector>
+
+// Before the application object, as the program's main() does; windows are
+// drawn offscreen unless a platform is named.
+inline void SetUpBenchProcess()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    Startup::pinLocalTimeZone();
+}
 
 // The sizes given as arguments, or the defaults when there are none.
 inline QList<int> SizesFromArgs(int argc, char **argv, const QList<int> &defaults)
@@ -43,4 +55,17 @@ inline double Percentile(std::vector<double> v, double p)
 inline double Median(std::vector<double> v)
 {
     return Percentile(std::move(v), 0.5);
+}
+
+// The median of runs timings of fn, in milliseconds.
+inline double MedianMs(int runs, const std::function<void()> &fn)
+{
+    std::vector<double> v;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        v.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return Median(std::move(v));
 }

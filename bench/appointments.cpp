@@ -3,7 +3,6 @@
 // query, over appointments spread across three years around today.
 //   bench_appointments [sizes...]      default: 10000 100000 500000
 #include "BenchSupport.h"
-#include "common/Startup.h"
 #include "appointments/AppointmentBook.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -17,25 +16,9 @@
 #include <functional>
 #include <vector>
 
-namespace {
-
-double medianMs(int runs, const std::function<void()> &fn)
-{
-    std::vector<double> v;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        v.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return Median(std::move(v));
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    Startup::pinLocalTimeZone(); // as the program does
+    SetUpBenchProcess();
     QCoreApplication app(argc, argv);
     const QList<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 500000});
 
@@ -63,12 +46,12 @@ int main(int argc, char **argv)
         }
         AppointmentBook book(db);
         const QDateTime from(today, QTime(0, 0)), to(today.addDays(1), QTime(0, 0));
-        const double poll = medianMs(51, [&] { book.stamp(from, to); });
-        const double day = medianMs(21, [&] { book.between(from, to); });
-        const double month = medianMs(11, [&] { book.month(today.year(), today.month()); });
+        const double poll = MedianMs(51, [&] { book.stamp(from, to); });
+        const double day = MedianMs(21, [&] { book.between(from, to); });
+        const double month = MedianMs(11, [&] { book.month(today.year(), today.month()); });
         qint64 rows = 0;
         const ListStatement st = AppointmentBook::booked(qMakePair(today.addDays(-30), today), now);
-        const double stats = medianMs(11, [&] {
+        const double stats = MedianMs(11, [&] {
             rows = 0;
             QSqlQuery q = db.query(st.sql, st.values);
             while (q.next())

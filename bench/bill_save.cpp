@@ -3,7 +3,6 @@
 //   bench_bill_save [lines]      default: 1000000
 // Prints the median and the 90th percentile of each.
 #include "BenchSupport.h"
-#include "common/Startup.h"
 #include "charging/Bills.h"
 #include "common/Clock.h"
 #include "data/Database.h"
@@ -87,7 +86,7 @@ void fill(Database &db, qint64 lines, int patients, int items)
 
 int main(int argc, char **argv)
 {
-    Startup::pinLocalTimeZone(); // as the program does
+    SetUpBenchProcess();
     QCoreApplication app(argc, argv);
     const qint64 lines = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
     QTemporaryDir dir;

@@ -3,7 +3,6 @@
 // statistics tab of 收费信息查询 opened with its chart. Median of several runs.
 //   bench_charge_queries [lines] [runs]      default 1000000 bill lines, 5 runs
 #include "BenchSupport.h"
-#include "common/Startup.h"
 #include "charging/ChargeQueries.h"
 #include "charging/GroupSumChart.h"
 #include "charging/TfmSF_Find.h"
@@ -126,25 +125,11 @@ void generate(Database &db, int lines)
     tx.commit();
 }
 
-double medianMs(int runs, const std::function<void()> &fn)
-{
-    std::vector<double> v;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        v.push_back(t.nsecsElapsed() / 1e6);
-    }
-    return Median(std::move(v));
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Startup::pinLocalTimeZone(); // as the program does
+    SetUpBenchProcess();
     QApplication app(argc, argv);
     const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
@@ -197,7 +182,7 @@ int main(int argc, char **argv)
                 runs);
     for (const Case &c : cases) {
         int rows = 0;
-        const double ms = medianMs(runs, [&] {
+        const double ms = MedianMs(runs, [&] {
             RecordSet rs(ctx);
             rs.setSql(c.statement.sql, c.statement.values);
             rs.open();
@@ -205,10 +190,10 @@ int main(int argc, char **argv)
         });
         std::printf("  %-34s %8.1f ms  %7d rows\n", c.name, ms, rows);
     }
-    std::printf("  %-34s %8.1f ms\n", "statement of a patient (a year)", medianMs(runs, [&] {
+    std::printf("  %-34s %8.1f ms\n", "statement of a patient (a year)", MedianMs(runs, [&] {
                     ChargeQueries::statement(db, 4321, QStringLiteral("x"), kToday.addYears(-1), kToday);
                 }));
-    std::printf("  %-34s %8.1f ms\n", "year list", medianMs(runs, [&] { ChargeQueries::lineYears(db, kToday); }));
+    std::printf("  %-34s %8.1f ms\n", "year list", MedianMs(runs, [&] { ChargeQueries::lineYears(db, kToday); }));
 
     std::vector<double> openMs, statsMs;
     int rows = 0;

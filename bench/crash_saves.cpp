@@ -6,10 +6,10 @@
 // every run whose data was not whole.
 //   bench_crash_saves [runs] [sqlite|pg]   default 1000 on SQLite, and on PostgreSQL too when
 //                                          CLINIC_TEST_PG names a server
+#include "BenchSupport.h"
 #include "support/CrashHarness.h"
 #include "patients/CrashCases.h"
 
-#include "common/Startup.h"
 #include "data/Schema.h"
 
 #include <QCoreApplication>
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
 {
     if (int code = 0; CrashHarness::childMain(argc, argv, &code))
         return code;
-    Startup::pinLocalTimeZone(); // as the program does
+    SetUpBenchProcess();
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();

@@ -3,7 +3,6 @@
 // to a workbook, with the process's peak memory. Median of several runs.
 //   bench_list_window [patients] [runs]      default 100000 patients, 5 runs
 #include "BenchSupport.h"
-#include "common/Startup.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "framework/GridExporter.h"
@@ -97,9 +96,7 @@ void settle()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    Startup::pinLocalTimeZone(); // as the program does
+    SetUpBenchProcess();
     QApplication app(argc, argv);
     const int patients = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 5;

@@ -124,8 +124,7 @@ Timing lastKeyToGrid(QWidget *target, const QString &text, GridView *, const std
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    Startup::pinLocalTimeZone(); // as the program does
+    SetUpBenchProcess();
     QApplication app(argc, argv);
     const QList<int> sizes = SizesFromArgs(argc, argv, {10000, 200000});
 

@@ -3,7 +3,6 @@
 // mobile numbers of 1 to 6 characters, as a receptionist types them.
 //   bench_patient_search [sizes...]      default: 10000 100000 200000 1000000
 #include "BenchSupport.h"
-#include "common/Startup.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/Schema.h"
@@ -67,7 +66,7 @@ QString scanSql(const Dialect &d, F::Fields fields)
 
 int main(int argc, char **argv)
 {
-    Startup::pinLocalTimeZone(); // as the program does
+    SetUpBenchProcess();
     QCoreApplication app(argc, argv);
     const QList<int> sizes = SizesFromArgs(argc, argv, {10000, 100000, 200000, 1000000});
 

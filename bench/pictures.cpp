@@ -67,8 +67,7 @@ QByteArray samplePicture(int seed)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    Startup::pinLocalTimeZone(); // as the program does
+    SetUpBenchProcess();
     QApplication app(argc, argv);
     const QList<int> sizes = SizesFromArgs(argc, argv, {200, 1000});
     std::printf("%-9s %10s %10s %12s %10s %12s %12s %14s\n", "pictures", "MB stored", "list ms", "page open ms",

@@ -100,6 +100,31 @@ SearchRow searchRow(QWidget *page, QBoxLayout *row, PatientBoxes order, int text
     return r;
 }
 
+std::optional<ChargeFilter> typedFilter(const SearchRow &row, QLineEdit *typed, ChargeFilter base)
+{
+    for (QLineEdit *e : {row.doctor, row.name, row.initials})
+        if (e != typed) {
+            const QSignalBlocker block(e);
+            e->clear();
+        }
+    if (!row.instant->isChecked())
+        return std::nullopt;
+    if (typed == row.doctor)
+        base.doctor = typed->text();
+    else if (typed == row.name)
+        base.patientName = typed->text();
+    else
+        base.patientInitials = typed->text();
+    return base;
+}
+
+void setDay(QDateEdit *from, QDateEdit *to, const QDate &day)
+{
+    const QSignalBlocker b1(from), b2(to);
+    from->setDate(day);
+    to->setDate(day);
+}
+
 DayButtons dayButtons(QWidget *page, QBoxLayout *row)
 {
     return {button(page, row, "btnToday", QStringLiteral("今天")), button(page, row, "btnYesterday", QStringLiteral("昨天")),

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "charging/ChargeQueries.h"
+
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 struct AppContext;
 class RecordSet;
@@ -9,6 +12,7 @@ class RecordSet;
 class GridView;
 class QBoxLayout;
 class QCheckBox;
+class QDate;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
@@ -42,6 +46,11 @@ struct SearchRow {
 };
 enum class PatientBoxes { NameFirst, InitialsFirst };
 SearchRow searchRow(QWidget *page, QBoxLayout *row, PatientBoxes order, int textWidth);
+// Text typed into one of the row's boxes clears the other two (one search at a
+// time) and, with 即时查询 ticked, narrows base by it; unticked, nothing is searched.
+std::optional<ChargeFilter> typedFilter(const SearchRow &row, QLineEdit *typed, ChargeFilter base);
+// Both date boxes to one day, without their change signals.
+void setDay(QDateEdit *from, QDateEdit *to, const QDate &day);
 // "今天", "昨天", "全部显示 &Q".
 struct DayButtons {
     QPushButton *today, *yesterday, *all;

@@ -204,22 +204,9 @@ bool TfmSF_Find::runFilter(const ChargeFilter &f)
 
 void TfmSF_Find::textQuery(QLineEdit *typed)
 {
-    // Typing into one box clears the other two: one search at a time.
-    for (QLineEdit *e : {edtDoctor, edtName, edtInitials})
-        if (e != typed) {
-            const QSignalBlocker block(e);
-            e->clear();
-        }
-    if (!cbInstant->isChecked())
-        return;
-    ChargeFilter f = ChargeFilter::days(dtFrom->date(), dtTo->date());
-    if (typed == edtDoctor)
-        f.doctor = typed->text();
-    else if (typed == edtName)
-        f.patientName = typed->text();
-    else
-        f.patientInitials = typed->text();
-    runFilter(f);
+    if (const auto f = ChargeQueryParts::typedFilter({dtFrom, dtTo, edtDoctor, edtName, edtInitials, cbInstant}, typed,
+                                                     ChargeFilter::days(dtFrom->date(), dtTo->date())))
+        runFilter(*f);
 }
 
 void TfmSF_Find::dateQuery()
@@ -234,23 +221,13 @@ void TfmSF_Find::statRangeQuery()
 
 void TfmSF_Find::today()
 {
-    const QDate d = ctx().clock.today();
-    {
-        const QSignalBlocker b1(dtFrom), b2(dtTo);
-        dtFrom->setDate(d);
-        dtTo->setDate(d);
-    }
+    ChargeQueryParts::setDay(dtFrom, dtTo, ctx().clock.today());
     dateQuery();
 }
 
 void TfmSF_Find::yesterday()
 {
-    const QDate d = ctx().clock.today().addDays(-1);
-    {
-        const QSignalBlocker b1(dtFrom), b2(dtTo);
-        dtFrom->setDate(d);
-        dtTo->setDate(d);
-    }
+    ChargeQueryParts::setDay(dtFrom, dtTo, ctx().clock.today().addDays(-1));
     dateQuery();
 }
 

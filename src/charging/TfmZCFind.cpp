@@ -231,31 +231,15 @@ bool TfmZCFind::runFilter(const ChargeFilter &f)
 
 void TfmZCFind::textQuery(QLineEdit *typed)
 {
-    for (QLineEdit *e : {edtDoctor, edtInitials, edtName})
-        if (e != typed) {
-            const QSignalBlocker block(e);
-            e->clear();
-        }
-    if (!cbInstant->isChecked())
-        return;
-    ChargeFilter f = rangeFilter();
-    if (typed == edtDoctor)
-        f.doctor = typed->text();
-    else if (typed == edtName)
-        f.patientName = typed->text();
-    else
-        f.patientInitials = typed->text();
-    runFilter(f);
+    if (const auto f = ChargeQueryParts::typedFilter({dtFrom, dtTo, edtDoctor, edtName, edtInitials, cbInstant}, typed,
+                                                     rangeFilter()))
+        runFilter(*f);
 }
 
 void TfmZCFind::day(int daysBack)
 {
     const QDate d = ctx().clock.today().addDays(-daysBack);
-    {
-        const QSignalBlocker b1(dtFrom), b2(dtTo);
-        dtFrom->setDate(d);
-        dtTo->setDate(d);
-    }
+    ChargeQueryParts::setDay(dtFrom, dtTo, d);
     // The day's bills whatever the boxes say.
     runFilter(ChargeFilter::days(d, d));
 }
