@@ -7,6 +7,9 @@
 //   bench_patient_list [sizes...]      default: 10000 200000
 // With CLINIC_BENCH_PG set to a libpq connection string, on PostgreSQL instead
 // (each size in a schema of its own, dropped afterwards).
+// For profiling one case: CLINIC_BENCH_DIR keeps the SQLite clinic in that
+// folder and uses it again when it already holds that many patients;
+// CLINIC_BENCH_ONLY=telephone:3 measures only that box and length, without the old way.
 #include "BenchSupport.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
@@ -21,6 +24,7 @@
 #include "common/Startup.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
@@ -105,7 +109,7 @@ struct Timing {
 };
 
 // The last key of text, until the grid has been laid out and painted.
-Timing lastKeyToGrid(QWidget *target, const QString &text, GridView *, const std::function<void()> &reset)
+[[gnu::noinline]] Timing lastKeyToGrid(QWidget *target, const QString &text, GridView *, const std::function<void()> &reset)
 {
     reset();
     for (int i = 0; i + 1 < text.size(); ++i)
@@ -130,9 +134,13 @@ int main(int argc, char **argv)
 
     std::printf("%-9s %-5s %-10s %12s %12s %12s %12s %9s\n", "patients", "chars", "typed in", "key-rows ms", "+paint ms",
                 "worst ms", "old LIKE ms", "rows");
+    const QString only = qEnvironmentVariable("CLINIC_BENCH_ONLY");
+    const QString keepIn = qEnvironmentVariable("CLINIC_BENCH_DIR");
     for (int n : sizes) {
-        QTemporaryDir dir;
-        ProgramFolder folder(dir.path());
+        QTemporaryDir tempDir;
+        const QString dir = keepIn.isEmpty() ? tempDir.path() : keepIn + QStringLiteral("/%1").arg(n);
+        QDir().mkpath(dir);
+        ProgramFolder folder(dir);
         Startup::prepareFolder(folder, QString());
         Database db;
         DatabaseOptions o;
@@ -156,14 +164,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        QElapsedTimer generating;
-        generating.start();
-        DemoClinic::Options opt;
-        opt.patients = n;
-        opt.activity = false;
-        DemoClinic::generate(db, opt);
-        std::fprintf(stderr, "%d patients generated in %.0f s on %s\n", n, generating.elapsed() / 1000.0,
-                     pg.isEmpty() ? "SQLite" : "PostgreSQL");
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient")).toInt() != n) {
+            if (!keepIn.isEmpty() && pg.isEmpty())
+                db.exec(QStringLiteral("DELETE FROM Oral_Patient"));
+            QElapsedTimer generating;
+            generating.start();
+            DemoClinic::Options opt;
+            opt.patients = n;
+            opt.activity = false;
+            DemoClinic::generate(db, opt);
+            std::fprintf(stderr, "%d patients generated in %.0f s on %s\n", n, generating.elapsed() / 1000.0,
+                         pg.isEmpty() ? "SQLite" : "PostgreSQL");
+        }
 
         Clock clock;
         CountingPrompter prompter;
@@ -173,7 +185,7 @@ int main(int argc, char **argv)
         AppContext ctx{db, folder, login, clock, prompter};
 
         double oldOpenMs = 0;
-        {
+        if (only.isEmpty()) {
             // The old way of opening, for comparison: every row read and the
             // index built before the window could show anything.
             QElapsedTimer part;
@@ -268,16 +280,22 @@ int main(int argc, char **argv)
                      + QStringLiteral(" OR ") + d.like(QStringLiteral("hz_Moblie"), QStringLiteral("?"))},
             };
             for (const Kind &k : kinds) {
+                if (!only.isEmpty() && only != QStringLiteral("%1:%2").arg(QString::fromLatin1(k.name)).arg(len))
+                    continue;
                 std::vector<double> fast, painted, old;
                 qint64 rows = 0;
                 const QStringList texts = probes(db, k.column, len, 21, 7u * unsigned(len) + 1);
                 for (int i = 0; i < texts.size(); ++i) {
                     const Timing tm = lastKeyToGrid(k.target, texts.at(i), k.grid, k.reset);
+                    if (tm.total > 16)
+                        std::fprintf(stderr, "slow key: %s %d chars, text %d '%s': %.1f ms to the rows, %.1f ms painted, %d rows\n",
+                                     k.name, len, i, qPrintable(texts.at(i)), tm.rows, tm.total,
+                                     k.grid->recordSet()->rowCount());
                     fast.push_back(tm.rows);
                     painted.push_back(tm.total);
                     rows += k.grid->recordSet()->rowCount();
                     // The old way, on a list of its own: a few probes are enough to see it.
-                    if (i < 5) {
+                    if (i < 5 && only.isEmpty()) {
                         RecordSet plain(ctx);
                         plain.setSql(k.oldSql, {Dialect::containsPattern(texts.at(i)), Dialect::containsPattern(texts.at(i))});
                         QElapsedTimer o2;

@@ -13,6 +13,11 @@ const char *const kColumns[] = {"hz_Name", "hz_SP", "hz_Tel", "hz_Moblie", "hz_b
 // Keys of one unit are the unit itself; pairs live above 0xFFFF so the two never collide.
 uint64_t unitKey(char16_t a) { return a; }
 uint64_t pairKey(char16_t a, char16_t b) { return (uint64_t(a) << 16 | b) + 0x10000u; }
+// Three digits in a row also have a key (above every pair's): with ten digits
+// every pair is common, so in telephone and record numbers only three narrow a search.
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool digitTriple(const char16_t *p) { return isDigit(p[0]) && isDigit(p[1]) && isDigit(p[2]); }
+uint64_t tripleKey(const char16_t *p) { return 0x200000000ull + uint64_t((p[0] - u'0') * 100 + (p[1] - u'0') * 10 + (p[2] - u'0')); }
 
 void orInto(std::vector<uint64_t> &bits, const std::vector<uint32_t> &members)
 {
@@ -237,17 +242,20 @@ void PatientSearchIndex::clearSlot(Slot slot)
         if (f.length[slot] < 0)
             continue;
         const std::u16string_view v = std::u16string_view(f.text).substr(f.start[slot], size_t(f.length[slot]));
-        for (size_t i = 0; i < v.size(); ++i) {
-            for (uint64_t key : {unitKey(v[i]), i + 1 < v.size() ? pairKey(v[i], v[i + 1]) : uint64_t(-1)}) {
-                if (key == uint64_t(-1))
-                    continue;
-                auto it = f.grams.find(key);
-                if (it != f.grams.end()) {
-                    it->second.remove(slot);
-                    if (it->second.empty())
-                        f.grams.erase(it);
-                }
+        auto drop = [&](uint64_t key) {
+            auto it = f.grams.find(key);
+            if (it != f.grams.end()) {
+                it->second.remove(slot);
+                if (it->second.empty())
+                    f.grams.erase(it);
             }
+        };
+        for (size_t i = 0; i < v.size(); ++i) {
+            drop(unitKey(v[i]));
+            if (i + 1 < v.size())
+                drop(pairKey(v[i], v[i + 1]));
+            if (i + 2 < v.size() && digitTriple(v.data() + i))
+                drop(tripleKey(v.data() + i));
         }
         f.present.remove(slot);
         f.length[slot] = -1;
@@ -274,6 +282,8 @@ void PatientSearchIndex::setSlot(Slot slot, const QVariant *values)
             f.grams[unitKey(p[i])].add(slot);
             if (i + 1 < norm.size())
                 f.grams[pairKey(p[i], p[i + 1])].add(slot);
+            if (i + 2 < norm.size() && digitTriple(p + i))
+                f.grams[tripleKey(p + i)].add(slot);
         }
     }
 }
@@ -469,16 +479,28 @@ void PatientSearchIndex::searchField(int field, const std::u16string &needle, st
             addAll(it->second);
         return;
     }
-    // A match holds every pair of the needle; two pairs are exact, longer needles are checked.
+    // A match holds every pair of the needle and every three digits in a row;
+    // two characters, or three digits, are exact, anything longer is checked.
     std::vector<const Postings *> pairs;
-    for (size_t i = 0; i + 1 < needle.size(); ++i) {
-        auto it = f.grams.find(pairKey(needle[i], needle[i + 1]));
+    auto need = [&](uint64_t key) {
+        auto it = f.grams.find(key);
         if (it == f.grams.end())
-            return;
+            return false;
         pairs.push_back(&it->second);
+        return true;
+    };
+    for (size_t i = 0; i + 1 < needle.size(); ++i) {
+        if (!need(pairKey(needle[i], needle[i + 1])))
+            return;
+        if (i + 2 < needle.size() && digitTriple(needle.data() + i) && !need(tripleKey(needle.data() + i)))
+            return;
     }
     if (needle.size() == 2) {
         addAll(*pairs.front());
+        return;
+    }
+    if (needle.size() == 3 && digitTriple(needle.data())) {
+        addAll(*pairs[1]); // the three digits, found after the first pair
         return;
     }
     std::sort(pairs.begin(), pairs.end(), [](auto *a, auto *b) { return a->count < b->count; });
@@ -516,7 +538,12 @@ std::vector<qint64> PatientSearchIndex::search(const QString &text, Fields field
     for (int k = 0; k < kFieldCount; ++k)
         if (fields & Field(1 << k))
             searchField(k, needle, hits);
+    // Counted first: one allocation, not a doubling vector's copies and fresh pages.
+    size_t found = 0;
+    for (uint64_t w : hits)
+        found += size_t(__builtin_popcountll(w));
     std::vector<qint64> ids;
+    ids.reserve(found);
     for (size_t w = 0; w < hits.size(); ++w)
         for (uint64_t b = hits[w]; b; b &= b - 1)
             ids.push_back(m_ids[w * 64 + size_t(__builtin_ctzll(b))]);

@@ -15,7 +15,7 @@ class QThread;
 // Substring search over the patients' name, initials, telephones and record
 // number that answers each keystroke in about a millisecond at any clinic size.
 // It keeps the searched columns in memory with posting lists of every one- and
-// two-character piece, and catches up with changes made anywhere (other
+// two-character piece and of three digits in a row, and catches up with changes made anywhere (other
 // workstations included) through the patient change log before each search.
 // Results are exactly those of "column LIKE '%text%'" on SQLite: ASCII letters
 // match without regard to case, everything else literally, NULL never matches.
@@ -83,7 +83,7 @@ private:
         std::vector<uint32_t> start;    // per slot
         std::vector<int32_t> length;    // per slot; -1 for NULL
         Postings present;               // slots whose value is not NULL
-        std::unordered_map<uint64_t, Postings> grams; // one or two UTF-16 units
+        std::unordered_map<uint64_t, Postings> grams; // one or two UTF-16 units, three digits
     };
 
     struct Build;

@@ -132,6 +132,12 @@ private slots:
         QCOMPARE(index.search(QStringLiteral("zs"), F::Initials), std::vector<qint64>{b});
         QCOMPARE(index.search(QStringLiteral("李"), F::Name), std::vector<qint64>{a});
         QCOMPARE(index.search(QStringLiteral("0000"), F::Mobile), std::vector<qint64>{a});
+        // A new number: the old one's digits no longer find him, the new one's do.
+        env.db.exec(QStringLiteral("UPDATE Oral_Patient SET hz_Moblie=? WHERE ID=?"), {QStringLiteral("13912345678"), a});
+        for (const char *gone : {"800", "0000", "111"})
+            QCOMPARE(index.search(QString::fromLatin1(gone), F::Mobile), std::vector<qint64>{});
+        for (const char *now : {"139", "345", "2345", "13912345678"})
+            QCOMPARE(index.search(QString::fromLatin1(now), F::Mobile), std::vector<qint64>{a});
         env.db.exec(QStringLiteral("DELETE FROM Oral_Patient WHERE ID=?"), {b});
         QCOMPARE(index.search(QStringLiteral("ZS"), F::Initials), std::vector<qint64>{});
         QCOMPARE(index.patientCount(), 1);
