@@ -22,6 +22,7 @@ inline void SetUpBenchProcess()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     Startup::pinLocalTimeZone();
+    Startup::keepFreedMemory();
 }
 
 // The sizes given as arguments, or the defaults when there are none.

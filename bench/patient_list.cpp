@@ -285,27 +285,30 @@ int main(int argc, char **argv)
                 std::vector<double> fast, painted, old;
                 qint64 rows = 0;
                 const QStringList texts = probes(db, k.column, len, 21, 7u * unsigned(len) + 1);
+                std::vector<int> shown;
                 for (int i = 0; i < texts.size(); ++i) {
                     const Timing tm = lastKeyToGrid(k.target, texts.at(i), k.grid, k.reset);
+                    shown.push_back(k.grid->recordSet()->rowCount());
                     if (tm.total > 16)
                         std::fprintf(stderr, "slow key: %s %d chars, text %d '%s': %.1f ms to the rows, %.1f ms painted, %d rows\n",
-                                     k.name, len, i, qPrintable(texts.at(i)), tm.rows, tm.total,
-                                     k.grid->recordSet()->rowCount());
+                                     k.name, len, i, qPrintable(texts.at(i)), tm.rows, tm.total, shown.back());
                     fast.push_back(tm.rows);
                     painted.push_back(tm.total);
-                    rows += k.grid->recordSet()->rowCount();
-                    // The old way, on a list of its own: a few probes are enough to see it.
-                    if (i < 5 && only.isEmpty()) {
-                        RecordSet plain(ctx);
-                        plain.setSql(k.oldSql, {Dialect::containsPattern(texts.at(i)), Dialect::containsPattern(texts.at(i))});
-                        QElapsedTimer o2;
-                        o2.start();
-                        plain.open();
-                        old.push_back(o2.nsecsElapsed() / 1e6);
-                        if (plain.rowCount() != k.grid->recordSet()->rowCount())
-                            std::fprintf(stderr, "MISMATCH for '%s': window %d, LIKE %d\n", qPrintable(texts.at(i)),
-                                         k.grid->recordSet()->rowCount(), plain.rowCount());
-                    }
+                    rows += shown.back();
+                }
+                // The old way, on a list of its own: a few probes are enough to see it. Not
+                // between the keystrokes: reading and freeing a LIKE scan's rows (gigabytes
+                // at a million patients) would land its cost on the next keystroke.
+                for (int i = 0; i < 5 && only.isEmpty(); ++i) {
+                    RecordSet plain(ctx);
+                    plain.setSql(k.oldSql, {Dialect::containsPattern(texts.at(i)), Dialect::containsPattern(texts.at(i))});
+                    QElapsedTimer o2;
+                    o2.start();
+                    plain.open();
+                    old.push_back(o2.nsecsElapsed() / 1e6);
+                    if (plain.rowCount() != shown.at(size_t(i)))
+                        std::fprintf(stderr, "MISMATCH for '%s': window %d, LIKE %d\n", qPrintable(texts.at(i)), shown.at(size_t(i)),
+                                     plain.rowCount());
                 }
                 std::printf("%-9d %-5d %-10s %12.2f %12.2f %12.2f %12.1f %9lld\n", n, len, k.name, Median(fast), Median(painted),
                             *std::max_element(painted.begin(), painted.end()), Median(old), rows / qint64(texts.size()));

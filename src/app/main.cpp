@@ -47,6 +47,7 @@ public:
 int main(int argc, char *argv[])
 {
     Startup::pinLocalTimeZone();
+    Startup::keepFreedMemory();
     QApplication app(argc, argv);
     Startup::nameApplication();
     // The login decides whether the program goes on; the main window ends it.

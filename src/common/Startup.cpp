@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace Startup {
 
 void pinLocalTimeZone()
@@ -17,6 +21,14 @@ void pinLocalTimeZone()
 #if defined(Q_OS_LINUX)
     if (qEnvironmentVariableIsEmpty("TZ") && QFile::exists(QStringLiteral("/etc/localtime")))
         qputenv("TZ", ":/etc/localtime");
+#endif
+}
+
+void keepFreedMemory()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
 }
 

@@ -25,6 +25,14 @@ void nameApplication();
 // the same file once; a TZ the user set is left alone.
 void pinLocalTimeZone();
 
+// Call first thing in main() as well. glibc hands a freed block of more than a
+// few megabytes back to the system at once, and the next such block then
+// starts on fresh pages, each a page fault; a search narrowing a million rows
+// on every keystroke spent most of its time there (67 ms instead of 11).
+// Blocks up to 64 MB now come from the heap and freed memory stays with the
+// program up to 128 MB before it is handed back.
+void keepFreedMemory();
+
 // Creates the folder, basedata/ and report/, and writes dentra.dll, config.ini
 // and curVer.txt when they are missing. Existing files are never touched.
 void prepareFolder(const ProgramFolder &folder, const QString &shippedReportDir = {});

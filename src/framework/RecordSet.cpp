@@ -483,7 +483,10 @@ void RecordSet::takeReadRows()
         const int n = int(rows.size());
         if (!m_filtered)
             emit rowsAboutToBeInserted(m_rowCount, m_rowCount + n - 1);
-        m_rows.reserve(m_rows.size() + rows.size());
+        // Grown as push_back would (doubling): reserving the exact size on every
+        // batch copied the whole list each time, megabytes per batch at a million rows.
+        if (m_rows.capacity() < m_rows.size() + rows.size())
+            m_rows.reserve(std::max(m_rows.size() + rows.size(), m_rows.capacity() * 2));
         for (auto &row : rows)
             m_rows.push_back(std::move(row));
         if (!m_filtered) {
@@ -624,13 +627,17 @@ void RecordSet::dropRowFilter()
     m_shown.shrink_to_fit();
 }
 
-bool RecordSet::setRowFilter(std::vector<int> rows)
+bool RecordSet::setRowFilter(std::vector<int> rows, std::vector<int> *previous)
 {
     if (m_state != State::Browse)
         return false;
     const int loaded = loadedRowCount();
     std::erase_if(rows, [loaded](int r) { return r < 0 || r >= loaded; });
     emit aboutToReset();
+    if (previous) {
+        previous->clear();
+        std::swap(*previous, m_shown);
+    }
     m_shown = std::move(rows);
     m_filtered = true;
     m_rowCount = int(m_shown.size());

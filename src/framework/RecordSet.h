@@ -136,8 +136,10 @@ public:
     // (0 .. loadedRowCount() - 1) in the order to show them. Rows, values,
     // find() and the grids then see only those; the first becomes current.
     // clearRowFilter() shows every row again; opening the set drops the filter.
-    // Both are refused (false) while a row is being edited.
-    bool setRowFilter(std::vector<int> rows);
+    // Both are refused (false) while a row is being edited. A search that
+    // filters on every keystroke may take back the storage of the filter
+    // replaced (previous), so that a million rows do not cost fresh memory each time.
+    bool setRowFilter(std::vector<int> rows, std::vector<int> *previous = nullptr);
     bool clearRowFilter();
     bool isFiltered() const { return m_filtered; }
     int loadedRowCount() const { return int(m_rows.size()); }

@@ -151,7 +151,7 @@ void PatientListRows::search(const QString &text, PatientSearchIndex::Fields fie
         m_list->setSql(allPatientsSql());
         m_list->open();
     }
-    m_found = m_index.search(text, fields);
+    m_index.search(text, fields, m_found);
     showPatients(m_found);
     m_searching = true;
     m_text = text;
@@ -162,7 +162,8 @@ void PatientListRows::showPatients(const std::vector<qint64> &ids)
 {
     ensureMap();
 
-    std::vector<int> rows;
+    std::vector<int> rows = std::move(m_spareRows); // the last filter's storage
+    rows.clear();
     rows.reserve(ids.size());
     const auto byId = [](const std::pair<qint64, int> &p, qint64 id) { return p.first < id; };
     if (!m_rowAt.empty()) {
@@ -195,7 +196,7 @@ void PatientListRows::showPatients(const std::vector<qint64> &ids)
         std::sort(rows.begin(), rows.end());
 
     m_filtering = true;
-    m_list->setRowFilter(std::move(rows));
+    m_list->setRowFilter(std::move(rows), &m_spareRows);
     m_filtering = false;
 }
 

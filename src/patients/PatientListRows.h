@@ -88,5 +88,6 @@ private:
     QString m_text;
     PatientSearchIndex::Fields m_fields;
     std::vector<qint64> m_found; // the search's patients, for rows still arriving
+    std::vector<int> m_spareRows; // storage of the filter replaced, used again
     mutable QHash<qint64, std::pair<QString, QString>> m_notes;
 };

@@ -528,9 +528,18 @@ void PatientSearchIndex::searchField(int field, const std::u16string &needle, st
 
 std::vector<qint64> PatientSearchIndex::search(const QString &text, Fields fields)
 {
+    std::vector<qint64> ids;
+    search(text, fields, ids);
+    return ids;
+}
+
+void PatientSearchIndex::search(const QString &text, Fields fields, std::vector<qint64> &ids)
+{
     refresh();
-    if (!m_loaded)
-        return searchStore(m_db, text, fields);
+    if (!m_loaded) {
+        ids = searchStore(m_db, text, fields);
+        return;
+    }
     const QString norm = normalise(text);
     const std::u16string needle(reinterpret_cast<const char16_t *>(norm.utf16()), size_t(norm.size()));
     // Each field's matches are or-ed into one bitmap; its bits come out in slot order.
@@ -538,16 +547,15 @@ std::vector<qint64> PatientSearchIndex::search(const QString &text, Fields field
     for (int k = 0; k < kFieldCount; ++k)
         if (fields & Field(1 << k))
             searchField(k, needle, hits);
-    // Counted first: one allocation, not a doubling vector's copies and fresh pages.
+    // Counted first: one allocation at most, not a doubling vector's copies.
     size_t found = 0;
     for (uint64_t w : hits)
         found += size_t(__builtin_popcountll(w));
-    std::vector<qint64> ids;
+    ids.clear();
     ids.reserve(found);
     for (size_t w = 0; w < hits.size(); ++w)
         for (uint64_t b = hits[w]; b; b &= b - 1)
             ids.push_back(m_ids[w * 64 + size_t(__builtin_ctzll(b))]);
     if (!m_idsSorted)
         std::sort(ids.begin(), ids.end());
-    return ids;
 }

@@ -32,6 +32,9 @@ public:
     // Patient IDs, ascending, where any of the fields contains text. Throws DbError.
     // While a background build runs, the store answers instead (same rows).
     std::vector<qint64> search(const QString &text, Fields fields);
+    // The same into ids, whose storage is used again: a search on every
+    // keystroke need not ask for megabytes of fresh memory each time.
+    void search(const QString &text, Fields fields, std::vector<qint64> &ids);
 
     // Reads every patient on a worker with a connection of its own, so that
     // nobody waits for it (the program starts it when the database opens).
