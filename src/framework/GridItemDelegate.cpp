@@ -26,12 +26,13 @@ bool drawnAsPlainLine(const QStyleOptionViewItem &o)
 
 } // namespace
 
-GridItemDelegate::GridItemDelegate(QObject *parent) : QStyledItemDelegate(parent), m_texts(kKeptTexts) {}
+GridItemDelegate::GridItemDelegate(QObject *parent) : QStyledItemDelegate(parent), m_texts(kKeptTexts), m_elided(kKeptTexts) {}
 
 const QStaticText &GridItemDelegate::laidOut(const QString &text, const QFont &font) const
 {
     if (!(font == m_font)) {
         m_texts.clear();
+        m_elided.clear();
         m_font = font;
         m_cellExtra = {};
     }
@@ -42,6 +43,16 @@ const QStaticText &GridItemDelegate::laidOut(const QString &text, const QFont &f
     st->prepare(QTransform(), font);
     m_texts.insert(text, st);
     return *st;
+}
+
+QString GridItemDelegate::elided(const QString &text, const QStyleOptionViewItem &opt, int width) const
+{
+    const QPair<QString, int> key(text, width);
+    if (const QString *kept = m_elided.object(key))
+        return *kept;
+    const QString e = QFontMetrics(opt.font).elidedText(text, opt.textElideMode, width);
+    m_elided.insert(key, new QString(e));
+    return e;
 }
 
 bool GridItemDelegate::drawsItself(const QStyleOptionViewItem &opt) const
@@ -81,8 +92,12 @@ void GridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QStyle *style = widget ? widget->style() : QApplication::style();
     const QString text = opt.text;
     opt.text.clear();
-    // Background, selection and focus exactly as Qt draws them.
-    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    // Background, selection and focus exactly as Qt draws them; a cell with
+    // none of them has nothing to draw there (the row's own background is drawn by the view).
+    const bool bare = !(opt.state & (QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver))
+        && opt.backgroundBrush.style() == Qt::NoBrush;
+    if (!bare)
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
     if (text.isEmpty())
         return;
 
@@ -91,10 +106,8 @@ void GridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     if (textRect.width() <= 0)
         return;
     const QStaticText *st = &laidOut(text, opt.font);
-    if (st->size().width() > textRect.width()) {
-        const QString elided = QFontMetrics(opt.font).elidedText(text, opt.textElideMode, textRect.width());
-        st = &laidOut(elided, opt.font);
-    }
+    if (st->size().width() > textRect.width())
+        st = &laidOut(elided(text, opt, textRect.width()), opt.font);
     QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
         cg = QPalette::Inactive;
@@ -108,10 +121,19 @@ void GridItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         x += textRect.width() - size.width();
     else if (h & Qt::AlignHCenter)
         x += (textRect.width() - size.width()) / 2;
-    painter->save();
+    // Saving the whole painter state for each cell cost more than drawing its text.
+    const QPen pen = painter->pen();
+    const QFont font = painter->font();
     painter->setPen(opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(opt.font);
-    painter->setClipRect(textRect, Qt::IntersectClip);
-    painter->drawStaticText(QPointF(x, box.top()), *st);
-    painter->restore();
+    if (painter->hasClipping() || !textRect.contains(QRect(QPoint(int(x), box.top()), box.size()))) {
+        painter->save();
+        painter->setClipRect(textRect, Qt::IntersectClip);
+        painter->drawStaticText(QPointF(x, box.top()), *st);
+        painter->restore();
+    } else {
+        painter->drawStaticText(QPointF(x, box.top()), *st);
+    }
+    painter->setFont(font);
+    painter->setPen(pen);
 }

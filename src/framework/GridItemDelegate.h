@@ -21,9 +21,12 @@ public:
 private:
     const QStaticText &laidOut(const QString &text, const QFont &font) const;
     bool drawsItself(const QStyleOptionViewItem &opt) const;
+    // The text cut to width with "…", as Qt cuts it; kept like the laid-out texts.
+    QString elided(const QString &text, const QStyleOptionViewItem &opt, int width) const;
 
     mutable QFont m_font;
     // What a one-line cell in that font adds to its text's width, and its height.
     mutable QSize m_cellExtra;
     mutable QCache<QString, QStaticText> m_texts;
+    mutable QCache<QPair<QString, int>, QString> m_elided;
 };

@@ -83,7 +83,6 @@ GridView::GridView(QWidget *parent)
     m_view->header()->setStretchLastSection(false);
     m_view->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_view->setStyleSheet(QStringLiteral("QTreeView { gridline-color: #d0d0d0; }"));
     // Sorting starts only when a header is clicked, not when the view first shows.
     m_view->header()->setSortIndicator(-1, Qt::AscendingOrder);
 

@@ -11,7 +11,8 @@
 
 // The grid draws its plain cells itself, for speed; what a user sees must be
 // what Qt's own item painting shows, pixel for pixel: text of every kind,
-// elided text, alignment, shaded cells, the selected row, group rows.
+// elided text, alignment, shaded cells, the selected row, group rows, with
+// and without the focus.
 class GridPaintTest : public QObject {
     Q_OBJECT
 
@@ -74,13 +75,20 @@ private slots:
 
         QAbstractItemDelegate *own = grid.view()->itemDelegate();
         QStyledItemDelegate qt;
-        for (const char *grouping : {"", "name"}) {
-            grid.groupBy(QString::fromLatin1(grouping));
-            grid.view()->setItemDelegate(own);
-            const QImage drawnHere = shot(grid);
-            grid.view()->setItemDelegate(&qt);
-            const QImage drawnByQt = shot(grid);
-            QCOMPARE(differingPixels(drawnHere, drawnByQt), 0);
+        for (bool focused : {false, true}) {
+            if (focused) { // the current cell then shows its focus frame
+                grid.activateWindow();
+                grid.view()->setFocus();
+                QTRY_VERIFY(grid.view()->hasFocus());
+            }
+            for (const char *grouping : {"", "name"}) {
+                grid.groupBy(QString::fromLatin1(grouping));
+                grid.view()->setItemDelegate(own);
+                const QImage drawnHere = shot(grid);
+                grid.view()->setItemDelegate(&qt);
+                const QImage drawnByQt = shot(grid);
+                QCOMPARE(differingPixels(drawnHere, drawnByQt), 0);
+            }
         }
         grid.view()->setItemDelegate(own);
     }
