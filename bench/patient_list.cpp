@@ -1,7 +1,7 @@
 // Keystroke to grid in the patient windows: a letter typed on the patient list
 // (name and spelling code) or a digit typed in the search window's telephone
 // box, until the window has laid out and painted the narrowed list (median and
-// worst of 21 texts). Over generated clinics
+// worst of 21 texts, after one untimed). Over generated clinics
 // on SQLite, windowless (offscreen). For comparison, the old way: the list read
 // again with "... WHERE column LIKE '%text%'" for every keystroke.
 //   bench_patient_list [sizes...]      default: 10000 200000
@@ -175,6 +175,10 @@ int main(int argc, char **argv)
             DemoClinic::generate(db, opt);
             std::fprintf(stderr, "%d patients generated in %.0f s on %s\n", n, generating.elapsed() / 1000.0,
                          pg.isEmpty() ? "SQLite" : "PostgreSQL");
+            // What the server does on its own soon after a bulk load (hint bits, statistics),
+            // done before the clock starts rather than in the middle of the first reads.
+            if (!pg.isEmpty())
+                db.exec(QStringLiteral("VACUUM ANALYZE Oral_Patient"));
         }
 
         Clock clock;
@@ -216,8 +220,13 @@ int main(int argc, char **argv)
             QElapsedTimer step;
             while (rs->isReading()) {
                 step.start();
+                const int before = rs->loadedRowCount();
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-                longestMs = std::max(longestMs, step.nsecsElapsed() / 1e6);
+                const double ms = step.nsecsElapsed() / 1e6;
+                if (ms > 100) // where a pause came, to look for it in a profile
+                    std::fprintf(stderr, "busy %.0f ms at monotonic %.3f s, rows %d -> %d\n", ms, step.msecsSinceReference() / 1e3,
+                                 before, rs->loadedRowCount());
+                longestMs = std::max(longestMs, ms);
             }
         };
         QElapsedTimer t;
@@ -286,12 +295,16 @@ int main(int argc, char **argv)
                 qint64 rows = 0;
                 const QStringList texts = probes(db, k.column, len, 21, 7u * unsigned(len) + 1);
                 std::vector<int> shown;
+                // Once untimed: the window the set types into comes to the front (the whole
+                // window repaints), and the last set's LIKE probes have freed their rows.
+                lastKeyToGrid(k.target, texts.at(0), k.grid, k.reset);
                 for (int i = 0; i < texts.size(); ++i) {
                     const Timing tm = lastKeyToGrid(k.target, texts.at(i), k.grid, k.reset);
                     shown.push_back(k.grid->recordSet()->rowCount());
-                    if (tm.total > 16)
-                        std::fprintf(stderr, "slow key: %s %d chars, text %d '%s': %.1f ms to the rows, %.1f ms painted, %d rows\n",
-                                     k.name, len, i, qPrintable(texts.at(i)), tm.rows, tm.total, shown.back());
+                    if (tm.total > 16) // typed again at once: the machine, or the text?
+                        std::fprintf(stderr, "slow key: %s %d chars, text %d '%s': %.1f ms to the rows, %.1f ms painted, %d rows; "
+                                     "typed again: %.1f ms\n", k.name, len, i, qPrintable(texts.at(i)), tm.rows, tm.total,
+                                     shown.back(), lastKeyToGrid(k.target, texts.at(i), k.grid, k.reset).total);
                     fast.push_back(tm.rows);
                     painted.push_back(tm.total);
                     rows += shown.back();
