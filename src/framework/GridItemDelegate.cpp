@@ -47,7 +47,7 @@ const QStaticText &GridItemDelegate::laidOut(const QString &text, const QFont &f
 
 QString GridItemDelegate::elided(const QString &text, const QStyleOptionViewItem &opt, int width) const
 {
-    const QPair<QString, int> key(text, width);
+    const QPair<QString, int> key(text, width * 4 + int(opt.textElideMode)); // four modes
     if (const QString *kept = m_elided.object(key))
         return *kept;
     const QString e = QFontMetrics(opt.font).elidedText(text, opt.textElideMode, width);
