@@ -635,8 +635,8 @@ bool RecordSet::setRowFilter(std::vector<int> rows, std::vector<int> *previous)
     std::erase_if(rows, [loaded](int r) { return r < 0 || r >= loaded; });
     emit aboutToReset();
     if (previous) {
-        previous->clear();
         std::swap(*previous, m_shown);
+        previous->clear();
     }
     m_shown = std::move(rows);
     m_filtered = true;

@@ -138,7 +138,7 @@ public:
     // clearRowFilter() shows every row again; opening the set drops the filter.
     // Both are refused (false) while a row is being edited. A search that
     // filters on every keystroke may take back the storage of the filter
-    // replaced (previous), so that a million rows do not cost fresh memory each time.
+    // replaced (previous, emptied), so that a million rows do not cost fresh memory each time.
     bool setRowFilter(std::vector<int> rows, std::vector<int> *previous = nullptr);
     bool clearRowFilter();
     bool isFiltered() const { return m_filtered; }

@@ -162,8 +162,7 @@ void PatientListRows::showPatients(const std::vector<qint64> &ids)
 {
     ensureMap();
 
-    std::vector<int> rows = std::move(m_spareRows); // the last filter's storage
-    rows.clear();
+    std::vector<int> rows = std::move(m_spareRows); // the last filter's storage, empty
     rows.reserve(ids.size());
     const auto byId = [](const std::pair<qint64, int> &p, qint64 id) { return p.first < id; };
     if (!m_rowAt.empty()) {

@@ -479,14 +479,20 @@ void PatientSearchIndex::searchField(int field, const std::u16string &needle, st
             addAll(it->second);
         return;
     }
-    // A match holds every pair of the needle and every three digits in a row;
-    // two characters, or three digits, are exact, anything longer is checked.
-    std::vector<const Postings *> pairs;
+    // Two characters, or three digits, are a piece of their own: exact.
+    if (needle.size() == 2 || (needle.size() == 3 && digitTriple(needle.data()))) {
+        auto it = f.grams.find(needle.size() == 2 ? pairKey(needle[0], needle[1]) : tripleKey(needle.data()));
+        if (it != f.grams.end())
+            addAll(it->second);
+        return;
+    }
+    // Longer: a match holds every pair of the needle and every three digits in a row; candidates are checked.
+    std::vector<const Postings *> pieces;
     auto need = [&](uint64_t key) {
         auto it = f.grams.find(key);
         if (it == f.grams.end())
             return false;
-        pairs.push_back(&it->second);
+        pieces.push_back(&it->second);
         return true;
     };
     for (size_t i = 0; i + 1 < needle.size(); ++i) {
@@ -495,19 +501,11 @@ void PatientSearchIndex::searchField(int field, const std::u16string &needle, st
         if (i + 2 < needle.size() && digitTriple(needle.data() + i) && !need(tripleKey(needle.data() + i)))
             return;
     }
-    if (needle.size() == 2) {
-        addAll(*pairs.front());
-        return;
-    }
-    if (needle.size() == 3 && digitTriple(needle.data())) {
-        addAll(*pairs[1]); // the three digits, found after the first pair
-        return;
-    }
-    std::sort(pairs.begin(), pairs.end(), [](auto *a, auto *b) { return a->count < b->count; });
-    if (pairs[0]->dense && pairs[1]->dense) {
-        // Common pairs (digits of telephone numbers): their bitmaps are and-ed a
+    std::sort(pieces.begin(), pieces.end(), [](auto *a, auto *b) { return a->count < b->count; });
+    if (pieces[0]->dense && pieces[1]->dense) {
+        // Common pieces (digits of telephone numbers): their bitmaps are and-ed a
         // word at a time rather than testing each slot of the rarer one.
-        const auto &a = pairs[0]->bits, &b = pairs[1]->bits;
+        const auto &a = pieces[0]->bits, &b = pieces[1]->bits;
         const size_t words = std::min({a.size(), b.size(), out.size()});
         for (size_t w = 0; w < words; ++w)
             for (uint64_t m = a[w] & b[w] & ~out[w]; m; m &= m - 1) {
@@ -518,9 +516,9 @@ void PatientSearchIndex::searchField(int field, const std::u16string &needle, st
         return;
     }
     std::vector<Slot> cand;
-    pairs.front()->toList(cand);
-    for (size_t i = 1; i < pairs.size() && cand.size() > 16; ++i)
-        std::erase_if(cand, [&](Slot s) { return !pairs[i]->contains(s); });
+    pieces.front()->toList(cand);
+    for (size_t i = 1; i < pieces.size() && cand.size() > 16; ++i)
+        std::erase_if(cand, [&](Slot s) { return !pieces[i]->contains(s); });
     for (Slot s : cand)
         if (value(field, s).find(needle) != std::u16string_view::npos)
             out[s >> 6] |= uint64_t(1) << (s & 63);

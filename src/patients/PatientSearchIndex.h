@@ -15,8 +15,9 @@ class QThread;
 // Substring search over the patients' name, initials, telephones and record
 // number that answers each keystroke in about a millisecond at any clinic size.
 // It keeps the searched columns in memory with posting lists of every one- and
-// two-character piece and of three digits in a row, and catches up with changes made anywhere (other
-// workstations included) through the patient change log before each search.
+// two-character piece and of three digits in a row, and catches up with changes
+// made anywhere (other workstations included) through the patient change log
+// before each search.
 // Results are exactly those of "column LIKE '%text%'" on SQLite: ASCII letters
 // match without regard to case, everything else literally, NULL never matches.
 class PatientSearchIndex {
