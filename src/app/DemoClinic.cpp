@@ -4,6 +4,9 @@
 #include "data/Database.h"
 #include "common/DateFormats.h"
 #include "common/TextRoutines.h"
+#include "patients/PhraseSets.h"
+
+#include <QHash>
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -80,6 +83,72 @@ QString randomName(unsigned &s)
         n += kGiven.at(pick(s, kGiven.size()));
     return n;
 }
+
+namespace {
+
+// The stock phrases of 插入专业术语: disease groups, each disease with a few
+// phrases in every list, so the panel inserts something from the first click.
+void addPhraseSets(Database &db)
+{
+    using Lists = std::initializer_list<std::pair<const char *, const char *>>;
+    // What every disease offers; each disease adds its own below.
+    const Lists common = {
+        {"患者主述_部位", "左上后牙\n右下后牙\n上前牙\n下前牙"},
+        {"患者主述_性质", "自发痛\n冷热刺激痛\n咬合痛\n夜间痛"},
+        {"患者主述_时间", "一天\n三天\n一周\n一月余"},
+        {"患者主述_其它", "曾自行服用止痛药\n无全身疾病史\n无药物过敏史"},
+        {"检查_部位", "近中\n远中\n颊侧\n舌侧\n合面"},
+        {"检查_症状", "叩痛(+)\n叩痛(-)\n松动I度\n牙龈红肿"},
+        {"检查_诊法", "探诊\n叩诊\n冷测\n热测\n电活力测试"},
+        {"检查_程度", "轻度\n中度\n重度"},
+        {"诊断_内容2", "伴牙龈炎\n伴食物嵌塞"},
+        {"治疗_备牙", "去净腐质\n制备洞形\n牙体预备"},
+        {"治疗_药物", "氢氧化钙\n碘仿糊剂\n氯己定含漱液"},
+        {"治疗_充填", "玻璃离子垫底\n复合树脂充填\n银汞合金充填"},
+        {"治疗_其它", "调合\n抛光\n口腔卫生宣教"},
+        {"医嘱内容", "两小时后进食\n勿用患侧咀嚼\n按时复诊\n如有不适随诊"},
+        {"治疗计划_1", "拍片检查"},
+        {"治疗计划_2", "完善牙周基础治疗"},
+        {"治疗计划_3", "定期复查"},
+        {"治疗计划_4", "必要时转诊"},
+        {"X光_1", "根尖片示"},
+        {"X光_2", "根尖周未见明显异常\n根尖周低密度影"},
+        {"X光_3", "牙槽骨吸收至根长1/3\n牙槽骨吸收至根长1/2"},
+        {"X光_4", "根管充填恰填\n根管充填欠填"},
+    };
+    struct Disease {
+        const char *group;
+        const char *name;
+        Lists own;
+    };
+    const Disease diseases[] = {
+        {"牙体牙髓病", "龋病", {{"诊断_内容", "浅龋\n中龋\n深龋"}, {"治疗计划_1", "去腐充填"}}},
+        {"牙体牙髓病", "牙髓炎", {{"诊断_内容", "急性牙髓炎\n慢性牙髓炎\n可复性牙髓炎"}, {"治疗计划_1", "根管治疗\n开髓引流"}}},
+        {"牙体牙髓病", "根尖周炎", {{"诊断_内容", "急性根尖周炎\n慢性根尖周炎"}, {"治疗计划_1", "根管治疗后冠修复"}}},
+        {"牙周病", "牙龈炎", {{"诊断_内容", "慢性龈缘炎\n青春期龈炎"}, {"治疗计划_1", "龈上洁治"}}},
+        {"牙周病", "牙周炎", {{"诊断_内容", "慢性牙周炎\n侵袭性牙周炎"}, {"治疗计划_1", "龈上洁治\n龈下刮治及根面平整"}}},
+        {"口腔修复", "牙体缺损", {{"诊断_内容", "牙体缺损\n牙冠折裂"}, {"治疗计划_1", "全瓷冠修复\n烤瓷冠修复\n嵌体修复"}}},
+        {"口腔修复", "牙列缺损", {{"诊断_内容", "牙列缺损\n牙列缺失"}, {"治疗计划_1", "固定桥修复\n可摘局部义齿修复\n种植修复"}}},
+        {"口腔外科", "阻生齿", {{"诊断_内容", "下颌阻生第三磨牙\n智齿冠周炎"}, {"治疗计划_1", "局麻下拔除"}}},
+    };
+    PhraseSets sets(db);
+    QHash<QString, qint64> groups;
+    for (const Disease &d : diseases) {
+        const QString group = QString::fromUtf8(d.group);
+        if (!groups.contains(group))
+            groups.insert(group, sets.addCategory(0, group));
+        const qint64 id = sets.addCategory(groups.value(group), QString::fromUtf8(d.name));
+        sets.addRow(id);
+        QVariantMap lists;
+        for (const auto &[column, phrases] : common)
+            lists.insert(QString::fromUtf8(column), QString::fromUtf8(phrases));
+        for (const auto &[column, phrases] : d.own)
+            lists.insert(QString::fromUtf8(column), QString::fromUtf8(phrases));
+        sets.save(id, lists);
+    }
+}
+
+} // namespace
 
 Counts generate(Database &db, const Options &o)
 {
@@ -179,10 +248,8 @@ Counts generate(Database &db, const Options &o)
         for (const char *p : cat.phrases)
             db.insertRow(QStringLiteral("zy_Description"),
                          {{QStringLiteral("type_id"), top}, {QStringLiteral("type_Description"), QString::fromUtf8(p)}});
-        const qint64 jb = db.insertRow(QStringLiteral("JB_Type"), {{QStringLiteral("TypeName"), QString::fromUtf8(cat.name)},
-                                                                  {QStringLiteral("TypeParentID"), 0}});
-        Q_UNUSED(jb);
     }
+    addPhraseSets(db);
 
     // Patients
     const QStringList sources{QStringLiteral("朋友介绍"), QStringLiteral("老患者"), QStringLiteral("路过"),

@@ -18,8 +18,20 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+namespace {
+const char *const kNoteLoaded = "loadedValue";   // the value the box was filled from
+const char *const kNoteWritten = "noteWritten";  // a change has been written since
+const char *const kNotePending = "notePending";  // changes since the last write
+} // namespace
+
 FieldBinder::FieldBinder(RecordSet *rs, QObject *parent) : QObject(parent), m_rs(rs)
 {
+    // A row is posted with what the boxes show, keys typed a moment ago included.
+    rs->addBeforePost([binder = QPointer<FieldBinder>(this)](RecordSet &) {
+        if (binder)
+            binder->commitPending();
+        return true;
+    });
     connect(rs, &RecordSet::currentRowChanged, this, &FieldBinder::refresh);
     connect(rs, &RecordSet::reset, this, &FieldBinder::refresh);
     connect(rs, &RecordSet::stateChanged, this, &FieldBinder::refresh);
@@ -47,7 +59,7 @@ bool FieldBinder::isEditable() const
 
 void FieldBinder::add(QWidget *w, const QString &field, std::function<void()> load, std::function<void(bool)> setEditable)
 {
-    m_bindings.push_back({w, field, std::move(load), std::move(setEditable)});
+    m_bindings.push_back({w, field, std::move(load), std::move(setEditable), {}});
     m_loading = true;
     m_bindings.back().load();
     m_loading = false;
@@ -186,27 +198,66 @@ void FieldBinder::bind(QTextEdit *rich, const QString &field)
     // The document also announces changes nobody made (the box's font on first
     // show, layout); only an edit marks it modified, so an untouched note (one
     // from an older installation too) keeps its stored value.
-    connect(rich, &QTextEdit::textChanged, this, [this, rich, field] {
+    //
+    // Turning a note into HTML costs in proportion to its length (30 ms and more
+    // for a long note), so it is not done at every key: the first change is
+    // written at once (the row counts as changed from the first key), later
+    // ones when the box is left, before the row is posted, or when a window
+    // asks (commitPending).
+    const auto writeNote = [this, rich, field] {
+        rich->setProperty(kNotePending, false);
+        rich->setProperty(kNoteWritten, true);
+        const QString stored = RichNote::store(*rich->document());
+        write(field, stored.isEmpty() ? QVariant() : QVariant(stored));
+    };
+    connect(rich, &QTextEdit::textChanged, this, [this, rich, field, writeNote] {
         if (m_loading || !m_rs)
             return;
         if (!rich->document()->isModified()) {
-            const QVariant loaded = rich->property("loadedValue");
+            rich->setProperty(kNotePending, false);
+            rich->setProperty(kNoteWritten, false);
+            const QVariant loaded = rich->property(kNoteLoaded);
             if (m_rs->value(field) != loaded)
                 write(field, loaded); // every edit undone
             return;
         }
-        const QString stored = RichNote::store(*rich->document());
-        write(field, stored.isEmpty() ? QVariant() : QVariant(stored));
+        if (rich->property(kNoteWritten).toBool())
+            rich->setProperty(kNotePending, true);
+        else
+            writeNote();
     });
+    rich->installEventFilter(this);
     add(
         rich, field,
         [this, rich, field] {
             const QVariant value = m_rs->value(field);
             RichNote::load(*rich->document(), RichNote::fromColumn(value));
             rich->document()->setModified(false);
-            rich->setProperty("loadedValue", value);
+            rich->setProperty(kNoteLoaded, value);
+            rich->setProperty(kNotePending, false);
+            rich->setProperty(kNoteWritten, false);
         },
         [rich](bool e) { rich->setReadOnly(!e); });
+    m_bindings.back().commit = [rich, writeNote] {
+        if (rich->property(kNotePending).toBool())
+            writeNote();
+    };
+}
+
+void FieldBinder::commitPending()
+{
+    for (const Binding &b : m_bindings)
+        if (b.widget && b.commit)
+            b.commit();
+}
+
+bool FieldBinder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut)
+        for (const Binding &b : m_bindings)
+            if (b.widget == watched && b.commit)
+                b.commit();
+    return QObject::eventFilter(watched, event);
 }
 
 void FieldBinder::bind(PictureBox *picture, const QString &field)

@@ -41,11 +41,18 @@ public:
     RecordSet *recordSet() const { return m_rs; }
     // Shows the current row again in every control.
     void refresh();
+    // Writes into the row what a rich-text box shows but has not written yet
+    // (a note is written when it is left or the row is posted, not at every
+    // key). For a window that reads the row's values itself before posting.
+    void commitPending();
     bool isEditable() const;
 
 signals:
     // The user changed a field through a control.
     void fieldEdited(const QString &field);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Binding {
@@ -53,6 +60,7 @@ private:
         QString field;
         std::function<void()> load;
         std::function<void(bool)> setEditable;
+        std::function<void()> commit; // rich-text boxes: write what is still pending
     };
     void add(QWidget *w, const QString &field, std::function<void()> load, std::function<void(bool)> setEditable);
     void write(const QString &field, const QVariant &value);

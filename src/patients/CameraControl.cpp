@@ -48,13 +48,14 @@ bool CameraControl::start(const QString &deviceId, QVideoWidget *output, QString
             *error = QStringLiteral("没有找到摄像头。");
         return false;
     }
+    m_session = std::make_unique<QMediaCaptureSession>();
     m_camera = new QCamera(device, this);
     m_imageCapture = new QImageCapture(this);
     m_recorder = new QMediaRecorder(this);
-    m_session.setCamera(m_camera);
-    m_session.setImageCapture(m_imageCapture);
-    m_session.setRecorder(m_recorder);
-    m_session.setVideoOutput(output);
+    m_session->setCamera(m_camera);
+    m_session->setImageCapture(m_imageCapture);
+    m_session->setRecorder(m_recorder);
+    m_session->setVideoOutput(output);
     connect(m_camera, &QCamera::errorOccurred, this, [this](QCamera::Error e, const QString &text) {
         if (e != QCamera::NoError)
             emit failed(text);
@@ -92,16 +93,19 @@ void CameraControl::stop()
     m_captureTimeout.stop();
     if (m_camera)
         m_camera->stop();
-    m_session.setVideoOutput(nullptr);
-    m_session.setCamera(nullptr);
-    m_session.setImageCapture(nullptr);
-    m_session.setRecorder(nullptr);
+    if (m_session) {
+        m_session->setVideoOutput(nullptr);
+        m_session->setCamera(nullptr);
+        m_session->setImageCapture(nullptr);
+        m_session->setRecorder(nullptr);
+    }
     delete m_recorder;
     delete m_imageCapture;
     delete m_camera;
     m_recorder = nullptr;
     m_imageCapture = nullptr;
     m_camera = nullptr;
+    m_session.reset();
 }
 
 bool CameraControl::capture(QString *error)

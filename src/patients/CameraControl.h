@@ -6,6 +6,7 @@
 #include <QMediaCaptureSession>
 #include <QObject>
 #include <QTimer>
+#include <memory>
 
 class QCamera;
 class QImageCapture;
@@ -45,7 +46,9 @@ signals:
     void failed(const QString &message);
 
 private:
-    QMediaCaptureSession m_session;
+    // Made when the camera starts: the media back end builds a pipeline for a
+    // session, which an editor that never uses its camera should not pay for.
+    std::unique_ptr<QMediaCaptureSession> m_session;
     QCamera *m_camera = nullptr;
     QImageCapture *m_imageCapture = nullptr;
     QMediaRecorder *m_recorder = nullptr;

@@ -108,18 +108,24 @@ PatientPictures::Imported PatientPictures::importImage(const QImage &image)
 
 PatientPictures::Imported PatientPictures::importFile(const QString &file)
 {
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        Imported out;
-        out.error = QFile::exists(file) ? QStringLiteral("无法识别的图片文件: ") + reader.errorString()
-                                        : QStringLiteral("文件不存在: ") + file;
+    Imported out;
+    if (!QFile::exists(file)) {
+        out.error = QStringLiteral("文件不存在: ") + file;
         return out;
     }
-    Imported out = importImage(image);
+    // Decoded at the size that is stored: a camera's 48-megapixel photo never lies in memory whole.
+    QImageReader reader(file);
+    QString why;
+    QSize shown;
+    const QImage image = ReadPictureScaled(
+        reader, [](const QSize &s) { return importSize(s).expandedTo(QSize(1, 1)); }, &why, &shown);
+    if (image.isNull()) {
+        out.error = QStringLiteral("无法识别的图片文件: ") + why;
+        return out;
+    }
+    out = importImage(image);
     // A JPEG that needs no scaling is stored as it came, without a second loss of quality.
-    if (out.error.isEmpty() && out.size == image.size()) {
+    if (out.error.isEmpty() && out.size == shown) {
         QFile f(file);
         if (f.open(QIODevice::ReadOnly)) {
             const QByteArray data = f.readAll();
@@ -132,18 +138,5 @@ PatientPictures::Imported PatientPictures::importFile(const QString &file)
 
 QImage PatientPictures::thumbnail(const QByteArray &data, const QSize &box)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize full = reader.size();
-    if (full.isValid() && (full.width() > box.width() || full.height() > box.height()))
-        reader.setScaledSize(full.scaled(box, Qt::KeepAspectRatio)); // JPEG decodes straight at the smaller size
-    QImage image = reader.read();
-    if (image.isNull())
-        return image;
-    if (image.width() > box.width() || image.height() > box.height())
-        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return ReadPictureFitted(data, box);
 }

@@ -44,7 +44,9 @@ public:
 
     // A picture file made ready for storing: read (any format Qt reads), at
     // most kImportWidth wide with the proportions kept (height truncated), as
-    // JPEG. error says why when the file cannot be used.
+    // JPEG. A JPEG is decoded at that size, so a photo of any camera is taken;
+    // a picture too big to decode (ReadPictureScaled) is refused. error says
+    // why when the file cannot be used.
     struct Imported {
         QByteArray jpeg;
         QSize size;

@@ -146,7 +146,14 @@ void OrientationSymbol::mousePressEvent(QMouseEvent *event)
     QLabel::mousePressEvent(event);
     if (m_symbol.isNull())
         return;
-    m_large->move(geometry().right() + 4, geometry().top() - (kSymbolLarge.height() - kSymbolSmall.height()) / 2);
+    // Beside the small one, kept inside the panel: the symbol sits at its bottom edge.
+    QRect at(QPoint(geometry().right() + 4, geometry().top() - (kSymbolLarge.height() - kSymbolSmall.height()) / 2),
+             kSymbolLarge);
+    const QRect room = parentWidget()->rect();
+    at.moveBottom(qMin(at.bottom(), room.bottom()));
+    at.moveRight(qMin(at.right(), room.right()));
+    at.moveTopLeft(QPoint(qMax(at.left(), room.left()), qMax(at.top(), room.top())));
+    m_large->move(at.topLeft());
     m_large->show();
     m_large->raise();
 }
@@ -155,6 +162,30 @@ void OrientationSymbol::leaveEvent(QEvent *event)
 {
     QLabel::leaveEvent(event);
     m_large->hide();
+}
+
+CaptionLabel::CaptionLabel(QWidget *parent) : QLabel(parent)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+QSize CaptionLabel::sizeHint() const
+{
+    return minimumSizeHint() + QSize(6 * fontMetrics().averageCharWidth(), 0);
+}
+
+QSize CaptionLabel::minimumSizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return {m.left() + m.right(), fontMetrics().height() + m.top() + m.bottom()};
+}
+
+void CaptionLabel::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QRect r = contentsRect();
+    const QString shown = fontMetrics().elidedText(text().simplified(), Qt::ElideRight, r.width());
+    style()->drawItemText(&p, r, int(Qt::AlignLeft | Qt::AlignVCenter), palette(), isEnabled(), shown, foregroundRole());
 }
 
 PicturePanel::PicturePanel(int slot, QWidget *parent) : QFrame(parent), m_slot(slot)
@@ -167,8 +198,8 @@ PicturePanel::PicturePanel(int slot, QWidget *parent) : QFrame(parent), m_slot(s
     imgPicture->setMinimumSize(160, 120);
     imgPicture->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     imgPicture->setStyleSheet(QStringLiteral("background: #fdf6ea;"));
-    lblCaption = NewControl<QLabel>(this, QStringLiteral("lblCaption"));
-    lblCaption->setWordWrap(false);
+    lblCaption = new CaptionLabel(this);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
     imgSymbol = new OrientationSymbol(this);
     imgSymbol->setObjectName(QStringLiteral("imgSymbol"));
     auto tool = [this](const char *name, const QString &caption, const QString &tip) {
@@ -390,6 +421,9 @@ void PatientPicturesPage::buildCameraTab(QWidget *tab)
     auto button = [tab](const char *name, const QString &caption) { return NewPushButton(tab, caption, QString::fromLatin1(name)); };
     cbCamera = NewControl<QComboBox>(tab, QStringLiteral("cbCamera"));
     cbCamera->setAccessibleName(QStringLiteral("摄像头"));
+    // A long device name is cut, not widening the page.
+    cbCamera->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbCamera->setMinimumContentsLength(12);
     btnStart = button("btnStart", QStringLiteral("开启设备"));
     btnStop = button("btnStop", QStringLiteral("停止设备"));
     btnCapture = button("btnCapture", QStringLiteral("拍摄"));

@@ -46,6 +46,20 @@ private:
     QLabel *m_large;
 };
 
+// A picture's caption: one line, cut with "…" where the panel is too narrow,
+// the whole text in its tooltip. Its width does not follow its text, so a long
+// stored caption never widens the panel, and with it the window.
+class CaptionLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit CaptionLabel(QWidget *parent);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 // One of the 2 × 2 picture panels: the picture fitted, its caption, its
 // orientation symbol and the panel's three commands.
 class PicturePanel : public QFrame {

@@ -10,12 +10,14 @@ PictureListModel::PictureListModel(Reader picture, Reader orientation, QObject *
 {
 }
 
-void PictureListModel::setRows(std::vector<PictureRow> rows)
+void PictureListModel::setRows(std::vector<PictureRow> rows, bool keepThumbnails)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_thumbs.clear();
-    m_symbols.clear();
+    if (!keepThumbnails) {
+        m_thumbs.clear();
+        m_symbols.clear();
+    }
     m_pending.clear();
     m_made = 0;
     endResetModel();

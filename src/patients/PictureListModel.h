@@ -22,7 +22,9 @@ public:
 
     PictureListModel(Reader picture, Reader orientation, QObject *parent = nullptr);
 
-    void setRows(std::vector<PictureRow> rows);
+    // keepThumbnails: the thumbnails made so far stay for rows listed again
+    // (pictures are known by their IDs, which are never reused).
+    void setRows(std::vector<PictureRow> rows, bool keepThumbnails = false);
     const std::vector<PictureRow> &rows() const { return m_rows; }
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

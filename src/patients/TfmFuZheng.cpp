@@ -6,9 +6,11 @@
 #include "framework/RichNoteEdit.h"
 #include "patients/RichTextBar.h"
 #include "common/FloatingPanel.h"
+#include "common/ImageRoutines.h"
 #include "common/WindowRoutines.h"
 #include "patients/PatientListRows.h"
 #include "patients/PatientRecord.h"
+#include "patients/PictureListModel.h"
 #include "patients/PictureView.h"
 #include "patients/TfmpicGen.h"
 #include "patients/TfmpicGenRuYa.h"
@@ -43,6 +45,7 @@ namespace {
 const QString kId = QStringLiteral("ID");
 constexpr int kThumbWidth = 110;
 constexpr int kThumbHeight = 90;
+constexpr QSize kBigPictureBox{2560, 2560};
 
 } // namespace
 
@@ -87,6 +90,12 @@ TfmFuZheng::TfmFuZheng(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, owner
     connect(ADOQueryMaster, &RecordSet::stateChanged, this, [this] {
         updateTitle();
         updateCommands();
+    });
+    // A new visit is numbered after it has begun: the title follows its number.
+    connect(ADOQueryMaster, &RecordSet::valueChanged, this, [this](int row, int field) {
+        if (row == ADOQueryMaster->currentRow()
+            && (field < 0 || ADOQueryMaster->field(field).name.compare(QStringLiteral("CS"), Qt::CaseInsensitive) == 0))
+            updateTitle();
     });
     updateCommands();
 }
@@ -242,14 +251,23 @@ void TfmFuZheng::buildPicturePanel()
     auto *box = NewControl<QGroupBox>(this, QStringLiteral("gbPictures"));
     box->setTitle(QStringLiteral("图片数据"));
     box->setFixedWidth(kThumbWidth + 48);
-    lvPictures = NewControl<QListWidget>(box, QStringLiteral("lvPictures"));
+    // A visit's photos come straight from the camera: each thumbnail is decoded
+    // at thumbnail size, once the list first paints it, and kept while the
+    // window shows the patient.
+    m_pictures = new PictureListModel([this](qint64 id) { return m_records.picture(id); },
+                                      [](qint64) { return QByteArray(); }, this);
+    m_pictures->setThumbnailSize(QSize(kThumbWidth, kThumbHeight));
+    lvPictures = NewControl<QListView>(box, QStringLiteral("lvPictures"));
     lvPictures->setAccessibleName(QStringLiteral("图片数据"));
     lvPictures->setViewMode(QListView::IconMode);
     lvPictures->setFlow(QListView::TopToBottom);
     lvPictures->setWrapping(false);
     lvPictures->setMovement(QListView::Static);
+    lvPictures->setUniformItemSizes(true);
     lvPictures->setIconSize(QSize(kThumbWidth, kThumbHeight));
-    lvPictures->setSpacing(4);
+    lvPictures->setGridSize(QSize(kThumbWidth + 8, kThumbHeight + 26));
+    lvPictures->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvPictures->setModel(m_pictures);
     lvPictures->setContextMenuPolicy(Qt::CustomContextMenu);
     btnLoadPicture = NewControl<QPushButton>(box, QStringLiteral("btnLoadPicture"));
     btnLoadPicture->setText(QStringLiteral("载入图片"));
@@ -263,14 +281,14 @@ void TfmFuZheng::buildPicturePanel()
 
     connect(btnLoadPicture, &QPushButton::clicked, this, &TfmFuZheng::loadPicture);
     connect(nDeletePicture, &QAction::triggered, this, &TfmFuZheng::deletePicture);
-    connect(lvPictures, &QListWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        if (QListWidgetItem *item = lvPictures->itemAt(at)) {
-            lvPictures->setCurrentItem(item);
+    connect(lvPictures, &QListView::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QModelIndex i = lvPictures->indexAt(at);
+        if (i.isValid()) {
+            lvPictures->setCurrentIndex(i);
             pmPictures->popup(lvPictures->viewport()->mapToGlobal(at));
         }
     });
-    connect(lvPictures, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *item) { showBigPicture(lvPictures->row(item)); });
+    connect(lvPictures, &QListView::doubleClicked, this, [this](const QModelIndex &i) { showBigPicture(i.row()); });
 }
 
 void TfmFuZheng::buildSearchPanel()
@@ -614,28 +632,21 @@ bool TfmFuZheng::insertSymbolPicture(const QImage &symbol)
 
 void TfmFuZheng::loadPictures()
 {
-    lvPictures->clear();
-    m_pictureIds.clear();
     const qint64 visit = ADOQueryMaster->currentId();
-    if (visit < 0) {
-        pnlBigPicture->hide();
-        return;
-    }
-    try {
-        m_pictureIds = m_records.pictureIds(visit);
-        for (int i = 0; i < m_pictureIds.size(); ++i) {
-            // One picture in memory at a time: only its thumbnail is kept.
-            const QImage img = QImage::fromData(m_records.picture(m_pictureIds.at(i)));
-            QPixmap thumb;
-            if (!img.isNull())
-                thumb = QPixmap::fromImage(img.scaled(kThumbWidth, kThumbHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-            auto *item = new QListWidgetItem(QIcon(thumb), QStringLiteral("%1/%2").arg(i + 1).arg(m_pictureIds.size()), lvPictures);
-            item->setData(Qt::UserRole, m_pictureIds.at(i));
+    std::vector<PictureRow> rows;
+    if (visit >= 0) {
+        try {
+            const QList<qint64> ids = m_records.pictureIds(visit);
+            for (int i = 0; i < ids.size(); ++i)
+                rows.push_back({ids.at(i), QStringLiteral("%1/%2").arg(i + 1).arg(ids.size()), false});
+        } catch (const DbError &e) {
+            ctx().prompter.ShowError(e.message());
         }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
     }
-    if (m_bigPosition >= m_pictureIds.size())
+    // Thumbnails made for this patient are kept: going back to a visit decodes nothing again.
+    m_pictures->setRows(std::move(rows), m_thumbsPatient == m_patientId);
+    m_thumbsPatient = m_patientId;
+    if (visit < 0 || m_bigPosition >= m_pictures->rowCount())
         pnlBigPicture->hide();
 }
 
@@ -661,8 +672,10 @@ bool TfmFuZheng::addPictureFile(const QString &file)
         ctx().prompter.ShowError(f.errorString());
         return false;
     }
+    // Checked by its header and a decode at thumbnail size: a camera's photo is
+    // never decoded whole, and a picture too big to decode is refused.
     const QByteArray bytes = f.readAll();
-    if (QImage::fromData(bytes).isNull()) {
+    if (PatientPictures::thumbnail(bytes, QSize(kThumbWidth, kThumbHeight)).isNull()) {
         ctx().prompter.MsgWarn(kNotAPicture);
         return false;
     }
@@ -678,7 +691,7 @@ bool TfmFuZheng::addPictureFile(const QString &file)
         loadPictures();
         return false;
     }
-    ctx().prompter.ShowMessage(kPictureDone);
+    ctx().prompter.MsgWarn(kPictureDone);
     loadPictures();
     return true;
 }
@@ -688,6 +701,7 @@ bool TfmFuZheng::storeNewVisitWith(const QByteArray &picture)
     RecordSet *rs = ADOQueryMaster;
     if (!checkBeforePost())
         return false;
+    binder->commitPending(); // the notes as they stand, the last keys included
     // The visit and its picture are stored together: a failure leaves neither,
     // and the visit stays on screen to be saved again.
     QVariantMap values;
@@ -713,39 +727,41 @@ bool TfmFuZheng::storeNewVisitWith(const QByteArray &picture)
         ctx().prompter.ShowError(e.message());
     }
     fillStrip();
-    ctx().prompter.ShowMessage(kPictureDone);
+    ctx().prompter.MsgWarn(kPictureDone);
     return true;
 }
 
 bool TfmFuZheng::deletePicture()
 {
-    QListWidgetItem *item = lvPictures->currentItem();
-    if (!item)
+    const qint64 id = m_pictures->idAt(lvPictures->currentIndex().row());
+    if (id < 0)
         return false;
     try {
-        m_records.deletePicture(item->data(Qt::UserRole).toLongLong());
+        m_records.deletePicture(id);
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
         return false;
     }
-    ctx().prompter.ShowMessage(kPictureDeleted);
+    m_pictures->remove(id);
+    ctx().prompter.MsgWarn(kPictureDeleted);
     loadPictures();
     return true;
 }
 
 bool TfmFuZheng::showBigPicture(int position)
 {
-    if (position < 0 || position >= m_pictureIds.size())
+    if (position < 0 || position >= m_pictures->rowCount())
         return false;
     QImage img;
     try {
-        img = QImage::fromData(m_records.picture(m_pictureIds.at(position)));
+        // At most a large screen's size: a camera's photo is not held whole.
+        img = ReadPictureFitted(m_records.picture(m_pictures->idAt(position)), kBigPictureBox);
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
         return false;
     }
     m_bigPosition = position;
-    lvPictures->setCurrentRow(position);
+    lvPictures->setCurrentIndex(m_pictures->index(position));
     imgBig->setImage(img);
     pnlBigPicture->popUp();
     imgBig->fitToWindow();
@@ -756,11 +772,11 @@ bool TfmFuZheng::stepBigPicture(int step)
 {
     const int to = m_bigPosition + step;
     if (to < 0) {
-        ctx().prompter.ShowMessage(kFirstPicture);
+        ctx().prompter.MsgWarn(kFirstPicture);
         return false;
     }
-    if (to >= m_pictureIds.size()) {
-        ctx().prompter.ShowMessage(kLastPicture);
+    if (to >= m_pictures->rowCount()) {
+        ctx().prompter.MsgWarn(kLastPicture);
         return false;
     }
     return showBigPicture(to);

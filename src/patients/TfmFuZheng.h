@@ -14,7 +14,9 @@ class DateBox;
 class FloatingPanel;
 class GridView;
 class PatientListRows;
+class PictureListModel;
 class PictureView;
+class QListView;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
@@ -107,7 +109,7 @@ public:
     void showPhrasePanel();
 
     // The visit's pictures ("图片数据") and the large picture ("大图显示").
-    QListWidget *lvPictures;
+    QListView *lvPictures;
     QPushButton *btnLoadPicture; // "载入图片"
     QMenu *pmPictures;
     QAction *nDeletePicture;     // "删除图片"
@@ -181,6 +183,7 @@ private:
     QPointer<QTextEdit> m_lastRich;
     QPointer<QPlainTextEdit> m_lastMemo;
     QTimer *m_blink;
-    QList<qint64> m_pictureIds; // the visit's pictures, as the thumbnails show them
+    PictureListModel *m_pictures;   // the visit's pictures, as the thumbnails show them
+    qint64 m_thumbsPatient = -1;    // whose thumbnails the model keeps
     int m_bigPosition = -1;
 };

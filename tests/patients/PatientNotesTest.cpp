@@ -6,6 +6,7 @@
 #include "framework/RichNote.h"
 #include "framework/RichNoteEdit.h"
 #include "patients/PatientNotesPage.h"
+#include "patients/PatientPicturesPage.h"
 #include "patients/PhrasePanel.h"
 #include "patients/RichTextBar.h"
 #include "patients/TfmHZ_infoEdit.h"
@@ -158,6 +159,65 @@ private slots:
         auto add = openNotes(env, TfmHZ_infoEdit::kAddMode);
         QVERIFY(add->pgNotes->reExam->document()->isEmpty());
         QVERIFY(add->pgNotes->reTreatment->document()->isEmpty());
+    }
+
+    // A note is turned into its stored form when it is left or the row is
+    // stored, not at every key: whichever way the row is stored, it holds every
+    // key typed, and unsaved typing is still guarded when the window closes.
+    void noteIsStoredAsTypedOnEveryPath()
+    {
+        TestEnv env;
+        const qint64 id = addPatient(env, QStringLiteral("王芳"));
+        auto w = openNotes(env, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
+        QVERIFY(w);
+        PatientNotesPage *page = w->pgNotes;
+        const auto note = [&](const char *column) { return RichNote::toPlainText(stored(env, QLatin1String(column), id)); };
+
+        // Saved with the caret still in the note.
+        focus(w.get(), page->reExam);
+        typeText(page->reExam, QStringLiteral("龋坏深达牙本质"));
+        QVERIFY(w->ADOQueryMaster->isModified());
+        QVERIFY(w->saveClicked());
+        QCOMPARE(note("hz_Oral_Inspection"), QStringLiteral("龋坏深达牙本质"));
+
+        // Stored together with a camera frame.
+        QVERIFY(w->editClicked());
+        focus(w.get(), page->reTreatment);
+        typeText(page->reTreatment, QStringLiteral("开髓封药"));
+        QImage frame(QSize(64, 48), QImage::Format_RGB32);
+        frame.fill(Qt::blue);
+        QVERIFY(w->pgPictures->addCapturedFrame(frame));
+        QCOMPARE(note("hz_Oral_Treatment"), QStringLiteral("开髓封药"));
+
+        // Left for the other note: the row holds it at once.
+        QVERIFY(w->editClicked());
+        focus(w.get(), page->reExam);
+        typeText(page->reExam, QStringLiteral("，叩痛"));
+        focus(w.get(), page->reTreatment);
+        QCOMPARE(RichNote::toPlainText(RichNote::fromColumn(w->ADOQueryMaster->value(QStringLiteral("hz_Oral_Inspection")))),
+                 QStringLiteral("龋坏深达牙本质，叩痛"));
+
+        // Closing asks first; staying keeps every key for the save.
+        typeText(page->reTreatment, QStringLiteral("，冠修复"));
+        env.prompter.buttons << PromptButton::Cancel;
+        QVERIFY(!w->close());
+        QCOMPARE(env.prompter.last(), QStringLiteral("尚有数据未储存，您确定要离开吗？"));
+        QVERIFY(w->saveClicked());
+        QCOMPARE(note("hz_Oral_Inspection"), QStringLiteral("龋坏深达牙本质，叩痛"));
+        QCOMPARE(note("hz_Oral_Treatment"), QStringLiteral("开髓封药，冠修复"));
+
+        // Every key undone changes nothing: the window closes without asking.
+        QVERIFY(w->editClicked());
+        focus(w.get(), page->reExam);
+        typeText(page->reExam, QStringLiteral("松动"));
+        QTextDocument *doc = page->reExam->document();
+        while (doc->isModified() && doc->isUndoAvailable())
+            doc->undo();
+        QVERIFY(!w->ADOQueryMaster->isModified());
+        env.prompter.clear();
+        QVERIFY(w->close());
+        QVERIFY(env.prompter.log.isEmpty());
+        QCOMPARE(note("hz_Oral_Inspection"), QStringLiteral("龋坏深达牙本质，叩痛"));
     }
 
     // A note an older installation stored as rich-edit RTF opens with its

@@ -2,7 +2,9 @@
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
+#include "app/DemoClinic.h"
 #include "patients/PhrasePanel.h"
+#include "patients/TfmFuZheng.h"
 #include "patients/TrmJB_typeNew.h"
 
 #include <QApplication>
@@ -86,6 +88,37 @@ private slots:
         panel.setTarget([line] { return line; });
         QVERIFY(panel.choosePhrase(QStringLiteral("下颌")));
         QCOMPARE(line->text(), QStringLiteral("下颌"));
+    }
+
+    // The demo clinic shows the feature working: every disease under its group
+    // offers a few phrases in every list of the revisit window's panel.
+    void demoClinicHasPhrasesInEveryList()
+    {
+        TestEnv env;
+        DemoClinic::Options o;
+        o.patients = 0;
+        o.activity = false;
+        DemoClinic::generate(env.db, o);
+        QWidget host;
+        auto *note = new QTextEdit(&host);
+        PhrasePanel panel(env.context(), TfmFuZheng::phrasePages(), &host);
+        panel.setTarget([note] { return note; });
+        panel.reload();
+        QCOMPARE(panel.lists.size(), 23);
+        int diseases = 0;
+        for (int t = 0; t < panel.tvJB->topLevelItemCount(); ++t) {
+            QTreeWidgetItem *group = panel.tvJB->topLevelItem(t);
+            QVERIFY2(group->childCount() > 0, qPrintable(group->text(0)));
+            for (int c = 0; c < group->childCount(); ++c, ++diseases) {
+                panel.selectCategory(group->child(c)->data(0, Qt::UserRole).toLongLong());
+                for (auto it = panel.lists.cbegin(); it != panel.lists.cend(); ++it)
+                    QVERIFY2(it.value()->count() > 0, qPrintable(group->child(c)->text(0) + u' ' + it.key()));
+            }
+        }
+        QVERIFY(diseases >= 5);
+        QListWidget *advice = panel.lists.value(QStringLiteral("医嘱内容"));
+        QVERIFY(panel.choosePhrase(advice->item(0)->text()));
+        QCOMPARE(note->toPlainText(), advice->item(0)->text());
     }
 
     void editLinkChecksTheRightAndRereadsTheTree()

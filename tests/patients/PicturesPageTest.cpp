@@ -149,6 +149,8 @@ private slots:
         // A click shows it larger beside the small one.
         QTest::mouseClick(page->panelOf(1)->imgSymbol, Qt::LeftButton);
         QVERIFY(page->panelOf(1)->imgSymbol->large()->isVisible());
+        // Whole, although the small one sits at the panel's bottom edge.
+        QVERIFY(page->panelOf(1)->rect().contains(page->panelOf(1)->imgSymbol->large()->geometry()));
 
         QVERIFY(page->editCaption(1));
         QVERIFY(page->pnlCaption->isVisible());
@@ -172,6 +174,32 @@ private slots:
         QCOMPARE(page->model()->rowCount(), 1);
         QCOMPARE(page->currentRow(), 0);
         QCOMPARE(page->panelOf(1)->id(), -1);
+    }
+
+    // A caption as long as the store takes, Chinese or not, never changes the
+    // record window's size: it is cut to the panel and readable whole as a tooltip.
+    void longCaptionKeepsTheWindowsSize()
+    {
+        TestEnv env;
+        auto plain = open(env, "Browse", patient(env, 1));
+        QVERIFY(plain);
+        const QSize size = plain->size();
+        const int minimum = plain->minimumSizeHint().width();
+        plain->close();
+        for (const QString &caption : {QStringLiteral("上颌右侧第一磨牙远中邻面深龋").repeated(4).left(50), QString(50, u'W')}) {
+            QCOMPARE(caption.size(), 50);
+            const qint64 id = patient(env, 1);
+            PatientPictures pics(env.context());
+            pics.setCaption(pics.list(id)[0].id, caption);
+            auto w = open(env, "Browse", id);
+            QVERIFY(w);
+            QCOMPARE(w->size(), size);
+            QCOMPARE(w->minimumSizeHint().width(), minimum);
+            const QLabel *label = w->pgPictures->panelOf(0)->lblCaption;
+            QCOMPARE(label->text(), caption);
+            QCOMPARE(label->toolTip(), caption);
+            QVERIFY(label->width() < label->fontMetrics().horizontalAdvance(caption));
+        }
     }
 
     void largePictureKeepsTheAdjustment()

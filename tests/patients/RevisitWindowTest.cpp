@@ -1,10 +1,13 @@
+#include "support/LargePictures.h"
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
 #include "common/FloatingPanel.h"
 #include "framework/Report.h"
+#include "framework/RichNote.h"
 #include "patients/PhraseSets.h"
+#include "patients/PictureListModel.h"
 #include "patients/PictureView.h"
 #include "patients/TfmFuZheng.h"
 #include "patients/TfmHz_Find.h"
@@ -81,6 +84,7 @@ private slots:
 
         QVERIFY(w->addClicked());
         QCOMPARE(w->edtNumber->text(), QStringLiteral("5"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("康乐口腔患者【张三】5次复诊!"));
         QCOMPARE(w->mmZhushu->toPlainText(), QString());
         for (QTextEdit *r : w->richBoxes())
             QVERIFY(r->document()->isEmpty() && !r->isReadOnly());
@@ -257,6 +261,7 @@ private slots:
         env.prompter.buttons.enqueue(PromptButton::Ok);
         QVERIFY(w->addPictureFile(red));
         QCOMPARE(env.prompter.last(), QStringLiteral("图片操作成功!"));
+        QCOMPARE(env.prompter.log.last().title, QStringLiteral("信息提示"));
         QCOMPARE(w->ADOQueryMaster->state(), RecordSet::State::Browse);
         const qint64 v = w->ADOQueryMaster->currentId();
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT zhushu FROM fuZheng WHERE ID = ?"), {v}).toString(), QStringLiteral("拍片复查"));
@@ -265,7 +270,7 @@ private slots:
         // A stored visit takes the file's bytes as they are, any picture format.
         env.prompter.files.enqueue(green);
         QVERIFY(w->loadPicture());
-        QCOMPARE(w->lvPictures->count(), 2);
+        QCOMPARE(w->lvPictures->model()->rowCount(), 2);
         QFile file(green);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT fuZheng_pic FROM fuZheng_pic WHERE fuZheng_id = ? ORDER BY id DESC"), {v})
@@ -292,13 +297,53 @@ private slots:
 
         // Deleting takes effect at once, without a question.
         env.prompter.clear();
-        w->lvPictures->setCurrentRow(0);
+        w->lvPictures->setCurrentIndex(w->lvPictures->model()->index(0, 0));
         QVERIFY(w->deletePicture());
         QCOMPARE(env.prompter.texts_(), QStringList{QStringLiteral("图片已经成功删除!")});
-        QCOMPARE(w->lvPictures->count(), 1);
+        QCOMPARE(w->lvPictures->model()->rowCount(), 1);
         QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM fuZheng_pic WHERE fuZheng_id = ?"), {v}), 1);
         w->cancelClicked();
         QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM fuZheng_pic WHERE fuZheng_id = ?"), {v}), 1);
+    }
+
+    // A phone's 48-megapixel photo is taken as it is and shown, without ever
+    // being decoded whole; the note typed into the visit being added is stored
+    // with it as it stands, the last keys included.
+    void cameraPhotoGoesWithTheVisitBeingAdded()
+    {
+        TestEnv env;
+        const qint64 p = patient(env, QStringLiteral("张三"));
+        const QString photo = env.path(QStringLiteral("phone.jpg"));
+        const QColor colour(200, 60, 40);
+        QVERIFY(LargePictures::writePlainJpeg(photo, QSize(8000, 6000), colour));
+        auto w = openOn(env, p);
+        QVERIFY(w->addClicked());
+        w->pcPages->setCurrentIndex(1);
+        typeText(w->reJieCha, QStringLiteral("左上6远中邻面龋坏"));
+        env.prompter.buttons.enqueue(PromptButton::Ok);
+        QVERIFY(w->addPictureFile(photo));
+        QCOMPARE(env.prompter.last(), QStringLiteral("图片操作成功!"));
+        const qint64 v = w->ADOQueryMaster->currentId();
+        QCOMPARE(RichNote::toPlainText(RichNote::fromColumn(
+                     env.db.scalar(QStringLiteral("SELECT jieCha FROM fuZheng WHERE ID = ?"), {v}))),
+                 QStringLiteral("左上6远中邻面龋坏"));
+        QFile file(photo);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT fuZheng_pic FROM fuZheng_pic WHERE fuZheng_id = ?"), {v}).toByteArray(),
+                 file.readAll());
+
+        // Its thumbnail, made once the list has painted, and the large picture.
+        auto *thumbs = qobject_cast<PictureListModel *>(w->lvPictures->model());
+        QCOMPARE(thumbs->rowCount(), 1);
+        const QModelIndex first = thumbs->index(0);
+        thumbs->data(first, Qt::DecorationRole);
+        thumbs->makePending();
+        const QImage thumb = qvariant_cast<QImage>(thumbs->data(first, Qt::DecorationRole));
+        QCOMPARE(thumb.size(), QSize(110, 82));
+        QVERIFY(qAbs(thumb.pixelColor(55, 41).red() - colour.red()) <= 4);
+        QVERIFY(w->showBigPicture(0));
+        QCOMPARE(w->imgBig->image().size(), QSize(2560, 1920));
+        QVERIFY(qAbs(w->imgBig->image().pixelColor(10, 10).red() - colour.red()) <= 4);
     }
 
     void printsTheVisitShown()
