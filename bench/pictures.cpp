@@ -33,7 +33,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QInputMethodEvent>
 #include <QTextDocument>
 #include <cstdio>
 
@@ -187,8 +187,10 @@ void revisitWithLargePhotos(AppContext &ctx, const QByteArray &photo)
     // Until the list has painted and the thumbnails in view are made.
     const auto show = [&](int position) {
         w->showVisit(position);
-        w->lvPictures->viewport()->repaint();
         QCoreApplication::processEvents();
+        w->lvPictures->doItemsLayout();
+        w->lvPictures->viewport()->repaint();
+        thumbs->makePending(); // what the next turn of the event loop does
         w->lvPictures->viewport()->repaint();
     };
     const Cost first = measure([&] { show(1); });
@@ -205,7 +207,7 @@ void revisitWithLargePhotos(AppContext &ctx, const QByteArray &photo)
                               QImage::fromData(photo).scaled(110, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation);
                           }).ms);
     std::printf("\nShowing a visit of 10 photos of 6000x4000 (%.1f MB each)\n"
-                "first show %.1f ms (%d thumbnails in view made, peak %.1f MiB), shown again %.1f ms;\n"
+                "first show %.1f ms (the %d thumbnails in view made, peak %.1f MiB), shown again %.1f ms;\n"
                 "one photo decoded whole for its thumbnail, as before: %.1f ms\n",
                 photo.size() / 1048576.0, first.ms, made, first.peakMiB, Median(again), Median(wholeMs));
 }
@@ -252,7 +254,9 @@ void typingInALongNote(AppContext &ctx)
     double firstKey = 0;
     for (int i = 0; i < 60; ++i) {
         const double ms = MedianMs(1, [&] {
-            QTest::keyClicks(box, QStringLiteral("牙"));
+            QInputMethodEvent typed; // as an input method delivers Chinese
+            typed.setCommitString(QStringLiteral("牙"));
+            QApplication::sendEvent(box, &typed);
             QCoreApplication::processEvents(); // the repaint
         });
         if (i == 0)
@@ -263,7 +267,7 @@ void typingInALongNote(AppContext &ctx)
     const double convert = MedianMs(3, [&] { RichNote::store(*box->document()); });
     const double save = MedianMs(1, [&] { w->saveClicked(); });
     std::printf("\nTyping into a note of %lld characters (%.1f MB stored)\n"
-                "per key: median %.2f ms, 95th percentile %.2f ms; the first key (it marks the row changed) %.1f ms\n"
+                "per key: median %.2f ms, 95th percentile %.2f ms, the first %.2f ms\n"
                 "turning the note into its stored form, once when left or saved (before: at every key): %.1f ms; save %.1f ms\n",
                 qlonglong(box->document()->characterCount()), note.toUtf8().size() / 1048576.0, Median(keys),
                 Percentile(keys, 0.95), firstKey, convert, save);

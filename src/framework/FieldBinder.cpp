@@ -20,17 +20,16 @@
 
 namespace {
 const char *const kNoteLoaded = "loadedValue";   // the value the box was filled from
-const char *const kNoteWritten = "noteWritten";  // a change has been written since
-const char *const kNotePending = "notePending";  // changes since the last write
+const char *const kNotePending = "notePending";  // changed since it was last written
+const char *const kNoteWritten = "noteWritten";  // the value it wrote last, while it shows just that
 } // namespace
 
 FieldBinder::FieldBinder(RecordSet *rs, QObject *parent) : QObject(parent), m_rs(rs)
 {
-    // A row is posted with what the boxes show, keys typed a moment ago included.
-    rs->addBeforePost([binder = QPointer<FieldBinder>(this)](RecordSet &) {
+    // The row is asked about and posted with what the boxes show, keys typed a moment ago included.
+    rs->addPendingWriter([binder = QPointer<FieldBinder>(this)] {
         if (binder)
             binder->commitPending();
-        return true;
     });
     connect(rs, &RecordSet::currentRowChanged, this, &FieldBinder::refresh);
     connect(rs, &RecordSet::reset, this, &FieldBinder::refresh);
@@ -199,48 +198,45 @@ void FieldBinder::bind(QTextEdit *rich, const QString &field)
     // show, layout); only an edit marks it modified, so an untouched note (one
     // from an older installation too) keeps its stored value.
     //
-    // Turning a note into HTML costs in proportion to its length (30 ms and more
-    // for a long note), so it is not done at every key: the first change is
-    // written at once (the row counts as changed from the first key), later
-    // ones when the box is left, before the row is posted, or when a window
-    // asks (commitPending).
-    const auto writeNote = [this, rich, field] {
-        rich->setProperty(kNotePending, false);
-        rich->setProperty(kNoteWritten, true);
-        const QString stored = RichNote::store(*rich->document());
-        write(field, stored.isEmpty() ? QVariant() : QVariant(stored));
-    };
-    connect(rich, &QTextEdit::textChanged, this, [this, rich, field, writeNote] {
+    // Turning a note into HTML costs in proportion to its length (100 ms for a
+    // long one), so it is not done at every key: a change waits until the box
+    // is left or the set asks for it (RecordSet::writePending, before it says
+    // whether the row changed and before it posts).
+    connect(rich, &QTextEdit::textChanged, this, [this, rich, field] {
         if (m_loading || !m_rs)
             return;
-        if (!rich->document()->isModified()) {
-            rich->setProperty(kNotePending, false);
-            rich->setProperty(kNoteWritten, false);
-            const QVariant loaded = rich->property(kNoteLoaded);
-            if (m_rs->value(field) != loaded)
-                write(field, loaded); // every edit undone
+        if (rich->document()->isModified()) {
+            rich->setProperty(kNotePending, true);
             return;
         }
-        if (rich->property(kNoteWritten).toBool())
-            rich->setProperty(kNotePending, true);
-        else
-            writeNote();
+        rich->setProperty(kNotePending, false);
+        rich->setProperty(kNoteWritten, QVariant());
+        const QVariant loaded = rich->property(kNoteLoaded);
+        if (m_rs->value(field) != loaded)
+            write(field, loaded); // every edit undone
     });
     rich->installEventFilter(this);
     add(
         rich, field,
         [this, rich, field] {
             const QVariant value = m_rs->value(field);
-            RichNote::load(*rich->document(), RichNote::fromColumn(value));
+            // The note this box wrote (the row just saved) is what it shows: not read in again.
+            const QVariant written = rich->property(kNoteWritten);
+            if (!written.isValid() || rich->property(kNotePending).toBool() || RichNote::fromColumn(value) != written.toString())
+                RichNote::load(*rich->document(), RichNote::fromColumn(value));
             rich->document()->setModified(false);
             rich->setProperty(kNoteLoaded, value);
             rich->setProperty(kNotePending, false);
-            rich->setProperty(kNoteWritten, false);
+            rich->setProperty(kNoteWritten, QVariant());
         },
         [rich](bool e) { rich->setReadOnly(!e); });
-    m_bindings.back().commit = [rich, writeNote] {
-        if (rich->property(kNotePending).toBool())
-            writeNote();
+    m_bindings.back().commit = [this, rich, field] {
+        if (!rich->property(kNotePending).toBool())
+            return;
+        rich->setProperty(kNotePending, false);
+        const QString stored = RichNote::store(*rich->document());
+        rich->setProperty(kNoteWritten, stored);
+        write(field, stored.isEmpty() ? QVariant() : QVariant(stored));
     };
 }
 

@@ -1175,10 +1175,17 @@ void RecordSet::takeBaseline()
         m_baseline.push_back(typedCell(m_current, f));
 }
 
+void RecordSet::writePending() const
+{
+    for (const auto &w : m_pendingWriters)
+        w();
+}
+
 bool RecordSet::isModified() const
 {
     if (!isEditing() || m_current < 0)
         return false;
+    writePending();
     // An emptied text is no value, as a null is: a box the user left blank, or
     // typed in and cleared, changed nothing.
     const auto blank = [](const QVariant &v) {
@@ -1218,6 +1225,7 @@ bool RecordSet::post()
 {
     if (!isEditing())
         return true;
+    writePending();
     if (!runChecks(m_beforePost))
         return false;
     if (!m_memory && m_tableDef) {

@@ -49,10 +49,7 @@ QVariant PictureListModel::data(const QModelIndex &index, int role) const
             return *it;
         // Asked for by a view painting this row: made once the paint is over.
         m_pending.insert(r.id);
-        if (!m_scheduled) {
-            m_scheduled = true;
-            QTimer::singleShot(0, const_cast<PictureListModel *>(this), &PictureListModel::makePending);
-        }
+        const_cast<PictureListModel *>(this)->scheduleNext();
         return {};
     }
     default:
@@ -60,23 +57,53 @@ QVariant PictureListModel::data(const QModelIndex &index, int role) const
     }
 }
 
+void PictureListModel::scheduleNext()
+{
+    if (m_scheduled || m_pending.isEmpty())
+        return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        makeNext();
+        scheduleNext();
+    });
+}
+
+void PictureListModel::makeNext()
+{
+    // The first row waiting: a camera's photo takes a while even at thumbnail
+    // size, so one is made per turn of the event loop and the window answers
+    // in between.
+    qint64 next = -1;
+    int nextRow = -1;
+    for (qint64 id : std::as_const(m_pending)) {
+        const int row = rowOf(id);
+        if (row >= 0 && (nextRow < 0 || row < nextRow)) {
+            next = id;
+            nextRow = row;
+        }
+    }
+    if (nextRow < 0) {
+        m_pending.clear();
+        return;
+    }
+    m_pending.remove(next);
+    if (m_thumbs.contains(next))
+        return;
+    QImage thumb = PatientPictures::thumbnail(m_readPicture(next), m_thumbSize);
+    if (thumb.isNull()) { // no picture, or one that cannot be read: a grey box, not asked again
+        thumb = QImage(m_thumbSize, QImage::Format_RGB32);
+        thumb.fill(Qt::lightGray);
+    }
+    m_thumbs.insert(next, thumb);
+    ++m_made;
+    emit dataChanged(index(nextRow), index(nextRow), {Qt::DecorationRole});
+}
+
 void PictureListModel::makePending()
 {
-    m_scheduled = false;
-    const QSet<qint64> pending = std::exchange(m_pending, {});
-    for (qint64 id : pending) {
-        const int row = rowOf(id);
-        if (row < 0 || m_thumbs.contains(id))
-            continue;
-        QImage thumb = PatientPictures::thumbnail(m_readPicture(id), m_thumbSize);
-        if (thumb.isNull()) { // no picture, or one that cannot be read: a grey box, not asked again
-            thumb = QImage(m_thumbSize, QImage::Format_RGB32);
-            thumb.fill(Qt::lightGray);
-        }
-        m_thumbs.insert(id, thumb);
-        ++m_made;
-        emit dataChanged(index(row), index(row), {Qt::DecorationRole});
-    }
+    while (!m_pending.isEmpty())
+        makeNext();
 }
 
 QImage PictureListModel::orientation(qint64 id) const

@@ -10,10 +10,11 @@
 #include <functional>
 #include <vector>
 
-// The pictures of one patient for the thumbnail strip. Listing reads no
-// picture data; a thumbnail is made the first time the view asks for it (so
-// only for rows that come into view), once, after the event that asked has
-// been handled, and kept until the row's picture changes.
+// The pictures of one patient (or of one visit) for a thumbnail strip. Listing
+// reads no picture data; a thumbnail is made the first time the view asks for
+// it (so only for rows that come into view), once, after the event that asked
+// has been handled, one per turn of the event loop, and kept until the row's
+// picture changes.
 class PictureListModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -44,10 +45,13 @@ public:
     void setThumbnailSize(const QSize &size) { m_thumbSize = size; }
     // How many thumbnails have been made since the rows were set.
     int thumbnailsMade() const { return m_made; }
-    // Makes the thumbnails asked for so far at once (normally done on the next turn of the event loop).
+    // Makes the thumbnails asked for so far at once (normally done one per turn of the event loop).
     void makePending();
 
 private:
+    void scheduleNext();
+    void makeNext();
+
     Reader m_readPicture;
     Reader m_readOrientation;
     std::vector<PictureRow> m_rows;
