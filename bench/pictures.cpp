@@ -184,32 +184,42 @@ void revisitWithLargePhotos(AppContext &ctx, const QByteArray &photo)
     w->show();
     QCoreApplication::processEvents();
     auto *thumbs = qobject_cast<PictureListModel *>(w->lvPictures->model());
-    // Until the list has painted and the thumbnails in view are made.
+    // The visit on screen, the list painted; its thumbnails come one per turn of the event loop after.
     const auto show = [&](int position) {
         w->showVisit(position);
         QCoreApplication::processEvents();
         w->lvPictures->doItemsLayout();
         w->lvPictures->viewport()->repaint();
-        thumbs->makePending(); // what the next turn of the event loop does
+    };
+    const auto thumbnails = [&] {
+        thumbs->makePending();
         w->lvPictures->viewport()->repaint();
     };
-    const Cost first = measure([&] { show(1); });
-    const int made = thumbs->thumbnailsMade();
+    const Cost shown = measure([&] { show(1); });
+    const Cost made = measure(thumbnails);
+    const int count = thumbs->thumbnailsMade();
     show(0);
     std::vector<double> again;
     for (int i = 0; i < 5; ++i) {
-        again.push_back(measure([&] { show(1); }).ms);
+        again.push_back(measure([&] {
+                            show(1);
+                            thumbnails();
+                        }).ms);
         show(0);
     }
     std::vector<double> wholeMs;
     for (int i = 0; i < 3; ++i)
         wholeMs.push_back(measure([&] {
-                              QImage::fromData(photo).scaled(110, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+                              const QImage thumb = QImage::fromData(photo).scaled(110, 90, Qt::KeepAspectRatio,
+                                                                                  Qt::SmoothTransformation);
+                              Q_UNUSED(thumb);
                           }).ms);
     std::printf("\nShowing a visit of 10 photos of 6000x4000 (%.1f MB each)\n"
-                "first show %.1f ms (the %d thumbnails in view made, peak %.1f MiB), shown again %.1f ms;\n"
+                "the visit shown %.1f ms; then the %d thumbnails in view, one per turn of the event loop: %.1f ms each "
+                "(peak %.1f MiB);\nthe visit shown again, thumbnails kept: %.1f ms; "
                 "one photo decoded whole for its thumbnail, as before: %.1f ms\n",
-                photo.size() / 1048576.0, first.ms, made, first.peakMiB, Median(again), Median(wholeMs));
+                photo.size() / 1048576.0, shown.ms, count, count ? made.ms / count : 0.0, made.peakMiB, Median(again),
+                Median(wholeMs));
 }
 
 QString longNote(int characters)
