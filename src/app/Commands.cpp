@@ -58,7 +58,7 @@ CommandTable build()
     // Command → window: main-menu captions exactly as in the menu, and the
     // navigation window's commands that no menu item has. One line per window.
     t.set(QStringLiteral("密码修改"), modal<TfmUpdatePass>());
-    t.set(QStringLiteral("数据备份"), modal<TfmDataBak>());
+    t.set(QStringLiteral("数据备份"), TfmDataBak::openWindow);
     t.set(QStringLiteral("医生信息"), TfmYSinfo::openWindow);
     t.set(QStringLiteral("收费项目"), TfmSfXmInfo::openWindow);
     t.set(QStringLiteral("添加预付款"), Tfm_YFK::openWindow);

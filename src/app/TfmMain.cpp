@@ -473,7 +473,8 @@ void TfmMain::openVendorHome()
 
 void TfmMain::closeEvent(QCloseEvent *event)
 {
-    if (!m_backupMade) {
+    // Only a user who may back up is offered the backup.
+    if (!m_backupMade && HoldsRunRight(m_ctx, TfmDataBak::kTitle)) {
         const PromptButton b =
             m_ctx.prompter.MsgAskYesNoCancel(QStringLiteral("即将关闭软件\n\n您需要对数据做【备份】吗?"));
         if (b != PromptButton::Yes && b != PromptButton::No) {
@@ -484,7 +485,7 @@ void TfmMain::closeEvent(QCloseEvent *event)
             if (const Opener open = m_commands.opener(QStringLiteral("数据备份")))
                 open(m_ctx, this);
             else
-                Commands::modal<TfmDataBak>()(m_ctx, this);
+                TfmDataBak::openWindow(m_ctx, this);
             m_backupMade = true;
         }
     }

@@ -4,6 +4,7 @@
 #include "common/WindowRoutines.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
+#include "framework/TfmBaseChildBrowse.h"
 #include "framework/WidgetPrinter.h"
 #include "patients/PatientListRows.h"
 
@@ -196,6 +197,10 @@ std::unique_ptr<WidgetPrinter> Tfmhz_cwwlUniot::printer()
 
 void Tfmhz_cwwlUniot::print()
 {
+    if (!CanPrint) {
+        ctx().prompter.MsgWarn(TfmBaseChildBrowse::kNoPrint);
+        return;
+    }
     // Every row prints, not only those the grid has room for on screen: the
     // statement panel is laid out at its full height while it prints.
     const QSize old = pnlStatement->size();

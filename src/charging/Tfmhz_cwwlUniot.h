@@ -22,6 +22,9 @@ public:
     Tfmhz_cwwlUniot(AppContext &ctx, QWidget *owner);
 
     static inline const QString kTitle = QStringLiteral("患者个人收费信息详查");
+    // Reads every bill of any patient, as the line query does: the same right
+    // opens both (and its print right prints the statement).
+    static inline const QString kRightsProgram = QStringLiteral("收费信息查询");
     // The navigation's 单个患者收费查询.
     static void openWindow(AppContext &ctx, QWidget *owner);
 
@@ -43,6 +46,10 @@ public:
     // The statement as it prints: title, range and every row.
     std::unique_ptr<WidgetPrinter> printer();
     void print();
+
+protected:
+    bool checksRights() const override { return true; }
+    QString rightsProgram() const override { return kRightsProgram; }
 
 private:
     qint64 currentPatient() const;

@@ -23,6 +23,9 @@ struct AppContext {
 
     // The password a new user starts with (dentra.dll [login] initpass).
     QString initialPassword() const;
+    // The fewest characters a password may have when it is chosen (dentra.dll
+    // [login] minpasslen, 6 when missing or not a number from 1 to 64).
+    int minPasswordLength() const;
     // "版本:" + the installed version.
     QString versionText() const;
 };

@@ -70,6 +70,7 @@ void prepareFolder(const ProgramFolder &folder, const QString &shippedReportDir)
         IniFile ini(folder.dentraFile());
         ini.setValue(QStringLiteral("database"), QStringLiteral("driver"), QStringLiteral("sqlite"));
         ini.setValue(QStringLiteral("login"), QStringLiteral("initpass"), QStringLiteral("580917"));
+        ini.setValue(QStringLiteral("login"), QStringLiteral("minpasslen"), QStringLiteral("6"));
         ini.setValue(QStringLiteral("ico"), QStringLiteral("icopath"), QString());
         ini.setValue(QStringLiteral("bg"), QStringLiteral("bgimg"), QString());
         ini.setValue(QStringLiteral("nav"), QStringLiteral("nav_show"), QStringLiteral("false"));

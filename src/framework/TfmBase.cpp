@@ -30,7 +30,7 @@ bool TfmBase::initialize()
 {
     WaitNotice wait(parentWidget());
     if (checksRights()) {
-        const ModuleRights r = CheckModuleAuthority(m_ctx, windowTitle());
+        const ModuleRights r = CheckModuleAuthority(m_ctx, rightsProgram());
         if (!r.CanRun)
             return false;
         CanAppend = r.CanAppend;

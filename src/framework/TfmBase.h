@@ -71,6 +71,9 @@ public:
 protected:
     // Protected windows check the rights of their title when they are created.
     virtual bool checksRights() const { return false; }
+    // The program whose rights those are: the title, unless the window shares
+    // the rights of another program.
+    virtual QString rightsProgram() const { return windowTitle(); }
     // Opens the window's data; runs after the rights check, under the wait
     // notice. A DbError refuses the window with the store's message.
     virtual void prepare() {}

@@ -44,7 +44,7 @@ QString withBakExtension(const QString &file)
 TfmDataBak::TfmDataBak(AppContext &ctx, QWidget *owner) : TfmBase(ctx, owner)
 {
     setObjectName(QStringLiteral("fmDataBak"));
-    setWindowTitle(QStringLiteral("数据备份"));
+    setWindowTitle(kTitle);
     endProgram = [] { QCoreApplication::exit(0); };
 
     auto button = [this](const QString &name, const QString &caption) {
@@ -80,6 +80,11 @@ TfmDataBak::TfmDataBak(AppContext &ctx, QWidget *owner) : TfmBase(ctx, owner)
     lay->addWidget(memo, 1);
     MakeFixedDialog(this);
     CenterOnScreen(this);
+}
+
+void TfmDataBak::openWindow(AppContext &ctx, QWidget *owner)
+{
+    TfmBase::openModal<TfmDataBak>(ctx, owner);
 }
 
 DataBackup::Result TfmDataBak::runWork(const QString &label, bool alone,

@@ -12,11 +12,18 @@ class QPushButton;
 
 // "数据备份": back up, restore, repair and compact the database. The work
 // itself is done by DataBackup; this window asks for the files, shows the
-// progress and the outcome.
+// progress and the outcome. A backup holds every row, password hashes and
+// rights included, and a restore replaces them all: the window opens only for
+// a user who holds the right "数据备份".
 class TfmDataBak : public TfmBase {
     Q_OBJECT
 public:
     explicit TfmDataBak(AppContext &ctx, QWidget *owner = nullptr);
+
+    // The window's title and the program whose right it needs.
+    static inline const QString kTitle = QStringLiteral("数据备份");
+    // The menu's, the navigation's and the closing question's way in.
+    static void openWindow(AppContext &ctx, QWidget *owner);
 
     QPushButton *btnBackup = nullptr;  // 备份数据
     QPushButton *btnRestore = nullptr; // 恢复数据
@@ -32,6 +39,9 @@ public:
     std::function<void()> endProgram;
 
     static inline const QString kCancelled = QStringLiteral("操作已取消,数据保持原样。");
+
+protected:
+    bool checksRights() const override { return true; }
 
 private:
     // Runs one piece of work on a worker thread with its own connection, with a

@@ -2,6 +2,7 @@
 #include "updater/MessageBoxUi.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkInformation>
@@ -101,6 +102,16 @@ void TF_OnLineUpdate::showEvent(QShowEvent *event)
     }
 }
 
+void TF_OnLineUpdate::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        m_cancel.cancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 void TF_OnLineUpdate::prepareUpdate()
 {
     btnUpdate->setEnabled(false);
@@ -112,7 +123,13 @@ void TF_OnLineUpdate::prepareUpdate()
     UpdatePreparation::Outcome outcome;
     {
         RestoreCursor restore;
-        outcome = m_preparation.run(*m_ui);
+        m_running = true;
+        outcome = m_preparation.run(*m_ui, &m_cancel);
+        m_running = false;
+    }
+    if (m_cancel.isCancelled()) {
+        close();
+        return;
     }
     switch (outcome) {
     case UpdatePreparation::Outcome::ClinicRunning:

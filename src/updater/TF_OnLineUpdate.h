@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updater/HttpClient.h"
 #include "updater/UpdatePreparation.h"
 
 #include <QWidget>
@@ -38,8 +39,12 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // During a download closing stops it; the window closes once it has stopped.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    CancelFlag m_cancel;
+    bool m_running = false;
     UpdatePreparation m_preparation;
     std::unique_ptr<UpdateUi> m_ownUi;
     UpdateUi *m_ui;

@@ -2,12 +2,13 @@
 #include "updater/MessageBoxUi.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
-TfmInstall::TfmInstall(UpdateSettings settings, QByteArray publicKey, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint
-                          | Qt::MSWindowsFixedSizeDialogHint)
+TfmInstall::TfmInstall(UpdateSettings settings, QByteArray publicKey, UpdateUi *ui, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                          | Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint)
     , m_installer(std::move(settings), std::move(publicKey))
 {
     setObjectName(QStringLiteral("TfmInstall"));
@@ -24,7 +25,12 @@ TfmInstall::TfmInstall(UpdateSettings settings, QByteArray publicKey, QWidget *p
     layout->addWidget(title);
     layout->addWidget(rlINfo);
     setFixedSize(380, 100);
-    m_ui = std::make_unique<MessageBoxUi>(rlINfo);
+    if (ui) {
+        m_ui = ui;
+    } else {
+        m_ownUi = std::make_unique<MessageBoxUi>(rlINfo);
+        m_ui = m_ownUi.get();
+    }
 }
 
 TfmInstall::~TfmInstall() = default;
@@ -32,8 +38,20 @@ TfmInstall::~TfmInstall() = default;
 void TfmInstall::install()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const UpdateInstaller::Result r = m_installer.run(*m_ui);
+    m_running = true;
+    const UpdateInstaller::Result r = m_installer.run(*m_ui, &m_cancel);
+    m_running = false;
     QApplication::restoreOverrideCursor();
     m_ok = r.ok;
     close();
+}
+
+void TfmInstall::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        m_cancel.cancel();
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "updater/HttpClient.h"
 #include "updater/UpdateInstaller.h"
 
 #include <QWidget>
@@ -13,7 +14,8 @@ class UpdateUi;
 class TfmInstall : public QWidget {
     Q_OBJECT
 public:
-    TfmInstall(UpdateSettings settings, QByteArray publicKey, QWidget *parent = nullptr);
+    // ui: where messages go (message boxes over this window when null).
+    TfmInstall(UpdateSettings settings, QByteArray publicKey, UpdateUi *ui = nullptr, QWidget *parent = nullptr);
     ~TfmInstall() override;
 
     bool succeeded() const { return m_ok; }
@@ -22,8 +24,15 @@ public:
 public slots:
     void install();
 
+protected:
+    // While files come in, closing stops the download and replaces nothing.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    CancelFlag m_cancel;
+    bool m_running = false;
     UpdateInstaller m_installer;
-    std::unique_ptr<UpdateUi> m_ui;
+    std::unique_ptr<UpdateUi> m_ownUi;
+    UpdateUi *m_ui;
     bool m_ok = false;
 };

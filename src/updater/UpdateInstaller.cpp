@@ -1,6 +1,7 @@
 #include "updater/UpdateInstaller.h"
 #include "updater/ClinicLock.h"
 #include "updater/HttpClient.h"
+#include "updater/InsideFolder.h"
 #include "updater/UpdateList.h"
 #include "updater/UpdateUi.h"
 
@@ -81,6 +82,17 @@ void takeBack(Move &m)
 
 } // namespace
 
+QString UpdateInstaller::pathLeavingFolder(const UpdateList &list) const
+{
+    QStringList names{kStaging, UpdateFiles::kVersion};
+    for (const UpdateList::Entry &e : list.files)
+        names << e.path;
+    for (const QString &name : names)
+        if (!InsideFolder::resolvesInside(m_settings.programFolder, m_settings.file(name)))
+            return name;
+    return {};
+}
+
 UpdateInstaller::UpdateInstaller(UpdateSettings settings, QByteArray publicKey)
     : m_settings(std::move(settings)), m_publicKey(std::move(publicKey))
 {
@@ -92,12 +104,20 @@ QByteArray UpdateInstaller::keyFromHex(const QByteArray &hex)
     return key.size() == UpdateList::kPublicKeyBytes && key.toHex() == hex.trimmed().toLower() ? key : QByteArray();
 }
 
-UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui)
+UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui, const CancelFlag *cancel)
 {
     auto failed = [&](const QString &why) {
         Result r;
         r.message = why + QLatin1Char('\n') + kNothingReplaced;
         ui.error(r.message);
+        return r;
+    };
+    // The user closed the window: he knows, and nothing changed.
+    auto cancelled = [&] {
+        Result r;
+        r.cancelled = true;
+        r.message = QStringLiteral("升级已取消。\n") + kNothingReplaced;
+        ui.status(r.message);
         return r;
     };
 
@@ -127,14 +147,21 @@ UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui)
     if (!listed || !pendingNumber || *listed != *pendingNumber)
         return failed(QStringLiteral("版本文件与升级清单不符。"));
 
+    // Emptying a linked staging folder would empty whatever it points to.
     const QString staging = m_settings.file(kStaging);
-    QDir(staging).removeRecursively();
+    if (InsideFolder::isLink(staging))
+        return failed(QStringLiteral("暂存文件夹 %1 是一个链接,为安全起见升级已停止。").arg(kStaging));
+    if (const QString outside = pathLeavingFolder(*list); !outside.isEmpty())
+        return failed(QStringLiteral("%1 经由链接指向程序文件夹之外,为安全起见升级已停止。").arg(outside));
+    QDir(staging).removeRecursively(); // links inside it go, never what they point to
+    if (QFileInfo::exists(staging) || InsideFolder::isLink(staging))
+        return failed(QStringLiteral("无法清理暂存文件夹 %1。").arg(kStaging));
     struct Cleanup {
         QString folder;
         ~Cleanup() { QDir(folder).removeRecursively(); }
     } cleanup{staging};
 
-    const HttpClient http(m_settings.timeoutMs);
+    const HttpClient http(m_settings.deadlineMs, cancel);
     std::vector<Move> moves;
     const qsizetype count = list->files.size();
     for (qsizetype i = 0; i < count; ++i) {
@@ -142,7 +169,9 @@ UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui)
         ui.status(QStringLiteral("正在下载 %1 (%2/%3)...").arg(e.path).arg(i + 1).arg(count));
         const QString staged = staging + QLatin1Char('/') + e.path;
         QDir().mkpath(QFileInfo(staged).absolutePath());
-        const HttpClient::Result got = http.download(m_settings.url(QStringLiteral("files/") + e.path), staged);
+        const HttpClient::Result got = http.download(m_settings.url(QStringLiteral("files/") + e.path), staged, e.size);
+        if (got.cancelled)
+            return cancelled();
         if (!got.ok)
             return failed(QStringLiteral("下载文件 %1 失败: %2").arg(e.path, got.error));
         qint64 size = -1;
@@ -157,9 +186,14 @@ UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui)
     moves.push_back(Move{stagedVersion, m_settings.file(UpdateFiles::kVersion),
                          m_settings.file(UpdateFiles::kVersion) + kOldSuffix, false, false, {}});
 
-    // The clinic may have been started while the files came in.
+    if (cancel && cancel->isCancelled())
+        return cancelled();
+    // The clinic may have been started while the files came in, and the folder
+    // may have changed: both are looked at again just before replacing.
     if (ClinicLock::clinicRunning(m_settings.clinicLockFolder))
         return failed(QStringLiteral("请先关闭牙科软件,再运行升级程序。"));
+    if (const QString outside = pathLeavingFolder(*list); !outside.isEmpty())
+        return failed(QStringLiteral("%1 经由链接指向程序文件夹之外,为安全起见升级已停止。").arg(outside));
     ui.status(QStringLiteral("正在替换文件..."));
     for (std::size_t i = 0; i < moves.size(); ++i) {
         if (!putInPlace(moves[i])) {

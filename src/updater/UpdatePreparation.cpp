@@ -2,11 +2,13 @@
 #include "updater/ClinicLock.h"
 #include "updater/FolderBackup.h"
 #include "updater/HttpClient.h"
+#include "updater/InsideFolder.h"
 #include "updater/UpdateUi.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 
 const QString UpdatePreparation::kUnknownVersion = QStringLiteral("未知版本!");
 const QString UpdatePreparation::kMessageTitle = QStringLiteral(" 澄穗软件 提示");
@@ -24,16 +26,33 @@ UpdatePreparation::Launcher UpdatePreparation::detachedLauncher()
     };
 }
 
-UpdatePreparation::Outcome UpdatePreparation::run(UpdateUi &ui)
+bool UpdatePreparation::writeInside(const QString &name, const QByteArray &data, QString *error) const
+{
+    const QString path = m_settings.file(name);
+    // A link there may point anywhere: nothing is written outside the program folder.
+    if (!InsideFolder::resolvesInside(m_settings.programFolder, path)) {
+        *error = QStringLiteral("%1 指向程序文件夹之外,不能写入。").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit())
+        return true;
+    *error = QStringLiteral("无法写入文件 ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + out.errorString();
+    return false;
+}
+
+UpdatePreparation::Outcome UpdatePreparation::run(UpdateUi &ui, const CancelFlag *cancel)
 {
     if (ClinicLock::clinicRunning(m_settings.clinicLockFolder)) {
         ui.message(QStringLiteral("请先关闭牙科软件,再点击该按钮"));
         return Outcome::ClinicRunning;
     }
 
-    const HttpClient http(m_settings.timeoutMs);
+    const HttpClient http(m_settings.deadlineMs, cancel);
     ui.status(QStringLiteral("正在获取版本号..."));
-    const HttpClient::Result reply = http.get(m_settings.url(UpdateFiles::kVersion));
+    const HttpClient::Result reply = http.get(m_settings.url(UpdateFiles::kVersion), UpdateFiles::kVersionMaxBytes);
+    if (reply.cancelled)
+        return Outcome::Cancelled;
     if (!reply.ok) {
         ui.error(QStringLiteral("获取版本号失败!\n") + reply.error);
         return Outcome::Failed;
@@ -79,17 +98,20 @@ UpdatePreparation::Outcome UpdatePreparation::run(UpdateUi &ui)
     }
 
     ui.status(QStringLiteral("分析需要下载的文件..."));
-    const HttpClient::Result list = http.download(m_settings.url(UpdateFiles::kList), m_settings.file(UpdateFiles::kList));
+    const HttpClient::Result list = http.get(m_settings.url(UpdateFiles::kList), UpdateFiles::kListMaxBytes);
+    if (list.cancelled)
+        return Outcome::Cancelled;
     if (!list.ok) {
         ui.error(QStringLiteral("下载升级清单失败!\n") + list.error);
         return Outcome::Failed;
     }
-    // The server's version file waits beside the installed one; the installer
-    // puts it in place only after every file is installed.
-    const HttpClient::Result ver = http.download(m_settings.url(UpdateFiles::kVersion),
-                                                 m_settings.file(UpdateFiles::kPendingVersion));
-    if (!ver.ok) {
-        ui.error(QStringLiteral("下载版本文件失败!\n") + ver.error);
+    // The server's version file (as it came, the one compared above) waits
+    // beside the installed one; the installer puts it in place only after every
+    // file is installed.
+    QString writeError;
+    if (!writeInside(UpdateFiles::kList, list.body, &writeError)
+        || !writeInside(UpdateFiles::kPendingVersion, reply.body, &writeError)) {
+        ui.error(QStringLiteral("保存升级清单失败!\n") + writeError);
         return Outcome::Failed;
     }
 

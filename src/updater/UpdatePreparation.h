@@ -5,13 +5,16 @@
 #include <QString>
 #include <functional>
 
+class CancelFlag;
 class UpdateUi;
 
 // The steps of "准备升级": refuse while the clinic runs, fetch the server's
 // version, compare it with the installed one, back up the program folder, fetch
 // the signed file list and the server's version file, start the installer.
 // Nothing in the program folder changes before the backup has succeeded, and the
-// installed Ver.txt is left to the installer, which replaces it last.
+// installed Ver.txt is left to the installer, which replaces it last. The list
+// and the server's Ver.txt are written together once both have come in, so a
+// failed, slow or cancelled download leaves the program folder as it was.
 class UpdatePreparation {
 public:
     enum class Outcome {
@@ -21,6 +24,7 @@ public:
         UpToDate,
         NoInstaller,      // files backed up and fetched, but no installer here
         InstallerStarted, // the updater's work is done
+        Cancelled,        // stopped by the user during a download; nothing said
     };
 
     // Starts the installer detached in the program folder; false when it could not.
@@ -28,7 +32,8 @@ public:
 
     UpdatePreparation(UpdateSettings settings, Launcher launcher);
 
-    Outcome run(UpdateUi &ui);
+    // cancel, when given, stops a download under way (the window's close).
+    Outcome run(UpdateUi &ui, const CancelFlag *cancel = nullptr);
 
     // The version text the window shows: the installed one, then the server's.
     QString currentVersion() const { return m_currentVersion; }
@@ -38,6 +43,9 @@ public:
     static Launcher detachedLauncher();
 
 private:
+    // Replaces a file of the program folder; refuses one that leads outside.
+    bool writeInside(const QString &name, const QByteArray &data, QString *error) const;
+
     UpdateSettings m_settings;
     Launcher m_launcher;
     QString m_currentVersion;

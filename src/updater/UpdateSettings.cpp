@@ -43,11 +43,11 @@ UpdateSettings UpdateSettings::load(const QString &programFolder)
     s.backupFolder = defaultBackupFolder();
     if (auto v = IniText::fileValue(ini, section, QStringLiteral("BackupFolder")); v && !v->isEmpty())
         s.backupFolder = QDir::cleanPath(QString(*v).replace(QLatin1Char('\\'), QLatin1Char('/')));
-    if (auto v = IniText::fileValue(ini, section, QStringLiteral("TimeoutSeconds"))) {
+    if (auto v = IniText::fileValue(ini, section, QStringLiteral("DeadlineSeconds"))) {
         bool ok = false;
         const int seconds = v->toInt(&ok);
-        if (ok && seconds > 0 && seconds <= 600)
-            s.timeoutMs = seconds * 1000;
+        if (ok && seconds > 0 && seconds <= 3600)
+            s.deadlineMs = seconds * 1000;
     }
     s.clinicLockFolder = ClinicLock::defaultFolder();
     return s;

@@ -11,18 +11,23 @@ inline const QString kPendingVersion = QStringLiteral("Ver.txt.new"); // the ser
 inline const QString kList = QStringLiteral("Update.txt");          // the signed list of files
 inline const QString kSettings = QStringLiteral("zr_OnLineUpdate.ini");
 QString installerName();                                            // "Update.exe" on Windows
+// The most a server may send for the version file and for the list; a listed
+// file may bring exactly its listed size.
+constexpr qint64 kVersionMaxBytes = 64 * 1024;
+constexpr qint64 kListMaxBytes = 1024 * 1024;
 } // namespace UpdateFiles
 
 // Where the updater looks and what it may wait for. Read from zr_OnLineUpdate.ini
 // in the program folder, section [Update]:
 //   Server=https://update.rozozirazo.example   base address; files lie under /dn/
 //   BackupFolder=d:\vudaze\bak                 where the program folder is copied
-//   TimeoutSeconds=20                          longest wait for a silent server
+//   DeadlineSeconds=300                        longest one request may take, from
+//                                              sending it to its last byte (1 to 3600)
 struct UpdateSettings {
     QString programFolder;   // absolute, '/' separators, no trailing slash
     QUrl server;
     QString backupFolder;
-    int timeoutMs = 20000;
+    int deadlineMs = 300000;
     QString clinicLockFolder; // where a running clinic keeps its lock
 
     static QUrl defaultServer();

@@ -52,6 +52,15 @@ bool NamedCheck(AppContext &ctx, const QString &programName)
     return false;
 }
 
+bool HoldsRunRight(AppContext &ctx, const QString &programName)
+{
+    try {
+        return Rights::grants(rightsFor(ctx, programName), Rights::Run);
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
 QString MenuProgramName(const QString &caption)
 {
     const int p = caption.indexOf(u'(');

@@ -28,6 +28,11 @@ ModuleRights CheckModuleAuthority(AppContext &ctx, const QString &programName);
 // false when Run is denied.
 bool NamedCheck(AppContext &ctx, const QString &programName);
 
+// Whether the user may run the program, asked without a message (to decide
+// whether to offer a command at all). The administrator may; a store error
+// counts as no.
+bool HoldsRunRight(AppContext &ctx, const QString &programName);
+
 // The program name a main-menu caption stands for: the caption up to its first "(".
 QString MenuProgramName(const QString &caption);
 

@@ -54,6 +54,16 @@ void TfmUpdatePass::confirm()
         m_ctx.prompter.MsgWarn(QStringLiteral("   两次密码不一致!   "));
         return;
     }
+    switch (UserAccounts::checkNewPassword(ps1->text(), m_ctx.initialPassword(), m_ctx.minPasswordLength())) {
+    case UserAccounts::NewPasswordProblem::InitialPassword:
+        m_ctx.prompter.MsgWarn(kInitialRefused);
+        return;
+    case UserAccounts::NewPasswordProblem::TooShort:
+        m_ctx.prompter.MsgWarn(kTooShort.arg(m_ctx.minPasswordLength()));
+        return;
+    case UserAccounts::NewPasswordProblem::None:
+        break;
+    }
     UserAccounts::ChangeResult r;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     try {

@@ -19,6 +19,9 @@ public:
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;
 
+    static inline const QString kInitialRefused = QStringLiteral("   不能使用初始密码,请设置您自己的密码!   ");
+    static inline const QString kTooShort = QStringLiteral("   密码至少需要%1位!   "); // %1: the fewest characters
+
     // "确定"
     void confirm();
 

@@ -41,10 +41,22 @@ std::optional<User> authenticate(Database &db, const QString &name, const QStrin
     }
     for (const Row &r : rows) {
         const bool ok = r.stored.isEmpty() ? password == initialPassword : PasswordHash::verify(r.stored, password);
+        // Whoever comes in with the initial password has not chosen his own,
+        // whatever is stored: the administrator's row starts with its hash.
         if (ok)
-            return User{r.id, r.name, r.stored.isEmpty()};
+            return User{r.id, r.name, r.stored.isEmpty() || password == initialPassword};
     }
     return std::nullopt;
+}
+
+NewPasswordProblem checkNewPassword(const QString &password, const QString &initialPassword, int minLength)
+{
+    if (password == initialPassword)
+        return NewPasswordProblem::InitialPassword;
+    // Characters as the user types them, not UTF-16 units.
+    if (password.toUcs4().size() < minLength)
+        return NewPasswordProblem::TooShort;
+    return NewPasswordProblem::None;
 }
 
 ChangeResult changePassword(Database &db, const QString &userId, const QString &password)

@@ -15,7 +15,8 @@ namespace UserAccounts {
 struct User {
     QString id;   // USER_INFO.ID as decimal text
     QString name; // USER_INFO.USERNAME
-    // Logged in with the initial password (new or reset): must choose his own now.
+    // Logged in with the initial password (new, reset, or the administrator's
+    // own from the installation): must choose his own now.
     bool mustChoosePassword = false;
 };
 
@@ -29,6 +30,12 @@ QStringList userNames(Database &db);
 // windows tell the users. Throws DbError.
 std::optional<User> authenticate(Database &db, const QString &name, const QString &password,
                                  const QString &initialPassword);
+
+// Whether a password may be chosen: the initial password is on every login
+// window, so it is refused, and so is one shorter than minLength characters.
+// Only a password being chosen is held to this, never one already stored.
+enum class NewPasswordProblem { None, TooShort, InitialPassword };
+NewPasswordProblem checkNewPassword(const QString &password, const QString &initialPassword, int minLength);
 
 enum class ChangeResult { Changed, NoSuchUser, HashFailed };
 // Stores the new password of the user with that id. Throws DbError.

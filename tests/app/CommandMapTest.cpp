@@ -54,7 +54,7 @@ const Command kMap[] = {
     {"菜单", "权限设置", "TfmAuthorUser", Without::Greyed},
     {"菜单", "企业单位信息设置", "TfmUnitInfo", Without::Greyed},
     {"菜单", "密码修改", "TfmUpdatePass", Without::Opens},
-    {"菜单", "数据备份", "TfmDataBak", Without::Opens},
+    {"菜单", "数据备份", "TfmDataBak", Without::Refused}, // enabled; the window checks "数据备份"
     {"菜单", "关于我们", "TfmAbout", Without::Opens},
 
     {"患者中心", "全部患者信息", "TfmHz_info", Without::Refused},
@@ -79,7 +79,7 @@ const Command kMap[] = {
     {"收费管理", "收缴欠费", "TfmQFSK", Without::Refused},
     {"收费管理", "明细收费查询", "TfmSF_Find", Without::Refused},
     {"收费管理", "主表/明细表查询", "TfmZCFind", Without::Refused},
-    {"收费管理", "单个患者收费查询", "Tfmhz_cwwlUniot", Without::Opens}, // checks nothing: the statement is a plain dialog
+    {"收费管理", "单个患者收费查询", "Tfmhz_cwwlUniot", Without::Refused}, // the right of 收费信息查询
     {"收费管理", "医生信息维护", "TfmYSinfo", Without::Refused},
     {"收费管理", "收费项目信息", "TfmSfXmInfo", Without::Refused},
     {"收费管理", "患者信息", "TfmHz_info", Without::Refused},

@@ -8,6 +8,8 @@
 #include "app/TfmMain.h"
 #include "app/TfmMiniNew.h"
 #include "users/TfmLogin.h"
+#include "users/TfmUpdatePass.h"
+#include "support/WindowDriver.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -154,8 +156,17 @@ private slots:
         QVERIFY(!TfmMain::createWithLogin(env.context()));
         QVERIFY(!env.context().login.LoggedIn);
 
+        // The administrator still on the initial password chooses his own first.
+        bool asked = false;
+        WindowDriver::whenModal<TfmUpdatePass>([&](TfmUpdatePass *p) {
+            asked = true;
+            p->ps1->setText(QStringLiteral("chief-2024"));
+            p->ps2->setText(QStringLiteral("chief-2024"));
+            p->confirm();
+        });
         answerLogin(QStringLiteral("580917"));
         std::unique_ptr<TfmMain> w(TfmMain::createWithLogin(env.context()));
+        QVERIFY(asked);
         QVERIFY(w);
         QVERIFY(!w->isVisible());
         QVERIFY(env.context().login.LoggedIn);
@@ -344,12 +355,9 @@ private slots:
 
         // Asked again; Yes shows the backup window, then the program closes.
         bool backupShown = false;
-        QTimer::singleShot(0, this, [&] {
-            for (QWidget *t : QApplication::topLevelWidgets())
-                if (auto *d = qobject_cast<TfmDataBak *>(t); d && d->isVisible()) {
-                    backupShown = d->isModal();
-                    d->reject();
-                }
+        WindowDriver::whenModal<TfmDataBak>([&](TfmDataBak *d) {
+            backupShown = d->isModal();
+            d->reject();
         });
         env.prompter.buttons.enqueue(PromptButton::Yes);
         QVERIFY(w.close());

@@ -1,11 +1,13 @@
 #include "UpdaterFixture.h"
 #include "UpdaterTestMain.h"
+#include "updater/TfmInstall.h"
 #include "updater/UpdateInstaller.h"
 #include "updater/UpdatePreparation.h"
 
 #include <QDirIterator>
 #include <QLockFile>
 #include <QTest>
+#include <QTimer>
 #include <sodium.h>
 
 namespace {
@@ -40,6 +42,8 @@ UpdateInstaller::Result install(UpdaterFixture &fx, RecordingUi &ui, QByteArray 
     UpdateInstaller installer(fx.settings(), key.isEmpty() ? fx.keys.first : key);
     return installer.run(ui);
 }
+
+const QString kStagingName = QStringLiteral(".update-staging");
 
 // The program folder as it was before: old files, old version, no leftovers.
 void nothingReplaced(const UpdaterFixture &fx)
@@ -87,7 +91,7 @@ private slots:
     {
         UpdaterFixture fx;
         prepared(fx);
-        fx.server.set(QStringLiteral("/dn/files/report/sf.fr3"), "evil receipt");
+        fx.server.set(QStringLiteral("/dn/files/report/sf.fr3"), "evil receip"); // the listed size, another hash
         RecordingUi ui;
         QVERIFY(!install(fx, ui).ok);
         QCOMPARE(ui.shown, QStringList{QStringLiteral("error: 文件 report/sf.fr3 校验失败,与升级清单不符。\n未替换任何文件。")});
@@ -213,6 +217,126 @@ private slots:
         QVERIFY(!install(fx, ui).ok);
         QCOMPARE(ui.shown, QStringList{QStringLiteral("error: 请先关闭牙科软件,再运行升级程序。\n未替换任何文件。")});
         QVERIFY(fx.server.requests().contains(QStringLiteral("/dn/files/report/sf.fr3")));
+        nothingReplaced(fx);
+    }
+
+    // A listed file may bring exactly its listed size, within the deadline: one
+    // byte more, a server that streams on, or one that trickles forever is a
+    // failure with a message, and nothing is replaced.
+    void boundedFileDownloads_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("one byte more than listed") << "over" << "超过 11 字节";
+        QTest::newRow("streams on without a length") << "stream" << "超过 11 字节";
+        QTest::newRow("trickles forever") << "trickle" << "连接升级服务器超时";
+    }
+    void boundedFileDownloads()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, reason);
+        UpdaterFixture fx;
+        prepared(fx);
+        const QString path = QStringLiteral("/dn/files/report/sf.fr3"); // "new receipt", 11 bytes
+        if (how == QLatin1String("over"))
+            fx.server.set(path, "new receipt!");
+        else if (how == QLatin1String("stream"))
+            fx.server.setTrickle(path, QByteArray(64 * 1024, 'x'), 0, 1000);
+        else
+            fx.server.setTrickle(path, "n", 200, 100); // 20 s, far past the deadline, below the size
+        UpdateSettings s = fx.settings();
+        s.deadlineMs = 500;
+        RecordingUi ui;
+        QVERIFY(!UpdateInstaller(s, fx.keys.first).run(ui).ok);
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY2(ui.shown.first().startsWith(QStringLiteral("error: 下载文件 report/sf.fr3 失败: ")), qPrintable(ui.shown.first()));
+        QVERIFY2(ui.shown.first().contains(reason), qPrintable(ui.shown.first()));
+        QVERIFY(ui.shown.first().endsWith(QStringLiteral("\n未替换任何文件。")));
+        nothingReplaced(fx);
+    }
+
+    // Links out of the program folder are never followed: a linked staging
+    // folder is not emptied, a linked sub-folder or file is not written
+    // through; nothing outside changes. A link that stays inside is fine.
+    void linksOutOfTheFolder_data()
+    {
+        QTest::addColumn<QString>("link");   // made in the program folder
+        QTest::addColumn<bool>("inside");    // it points into the program folder
+        QTest::addColumn<QString>("refusal"); // empty: the update goes through
+        QTest::newRow("staging folder") << ".update-staging" << false
+                                        << "暂存文件夹 .update-staging 是一个链接,为安全起见升级已停止。";
+        QTest::newRow("sub-folder") << "report" << false << "report/sf.fr3 经由链接指向程序文件夹之外,为安全起见升级已停止。";
+        QTest::newRow("listed file") << "zr_OnLineUpdate.exe" << false
+                                     << "zr_OnLineUpdate.exe 经由链接指向程序文件夹之外,为安全起见升级已停止。";
+        QTest::newRow("version file") << "Ver.txt" << false << "Ver.txt 经由链接指向程序文件夹之外,为安全起见升级已停止。";
+        QTest::newRow("sub-folder linked inside") << "report" << true << "";
+    }
+    void linksOutOfTheFolder()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("making links needs rights a test run may not have");
+#endif
+        QFETCH(QString, link);
+        QFETCH(bool, inside);
+        QFETCH(QString, refusal);
+        UpdaterFixture fx;
+        prepared(fx);
+        // What the link points to holds what the program folder held there;
+        // the outside folder holds a file of someone else's as well.
+        const QString outside = fx.root.filePath(QStringLiteral("outside"));
+        fx.write(QStringLiteral("../outside/keep.txt"), "someone else's file");
+        const QString linkPath = fx.program + QLatin1Char('/') + link;
+        QString target = inside ? fx.program + QStringLiteral("/kept-elsewhere") : outside + QStringLiteral("/folder");
+        if (QFileInfo(linkPath).isFile())
+            target = outside + QLatin1Char('/') + link;
+        if (QFileInfo::exists(linkPath))
+            QVERIFY(QDir().rename(linkPath, target));
+        else
+            QVERIFY(QDir().mkpath(target));
+        QVERIFY(QFile::link(target, linkPath));
+        const QStringList before = UpdaterFixture::snapshot(outside);
+
+        RecordingUi ui;
+        const UpdateInstaller::Result r = install(fx, ui);
+        QCOMPARE(UpdaterFixture::snapshot(outside), before);
+        if (refusal.isEmpty()) {
+            QVERIFY(r.ok);
+            QCOMPARE(fx.read(QStringLiteral("kept-elsewhere/sf.fr3")), QByteArray("new receipt"));
+            QVERIFY(QFileInfo(linkPath).isSymLink());
+            return;
+        }
+        QVERIFY(!r.ok);
+        QCOMPARE(ui.shown, QStringList{QStringLiteral("error: ") + refusal + QStringLiteral("\n未替换任何文件。")});
+        // Refused before anything was fetched.
+        QVERIFY(!fx.server.requests().contains(QStringLiteral("/dn/files/report/sf.fr3")));
+        QVERIFY(QFileInfo(linkPath).isSymLink());
+        QFile::remove(linkPath); // the rest of the folder is as it was
+        if (link != kStagingName)
+            QVERIFY(QDir().rename(target, linkPath));
+        nothingReplaced(fx);
+    }
+
+    // Closing the installer's window while a file comes in stops the download,
+    // says nothing more and replaces nothing.
+    void closingTheWindowStopsTheDownload()
+    {
+        UpdaterFixture fx;
+        prepared(fx);
+        fx.server.setTrickle(QStringLiteral("/dn/files/report/sf.fr3"), "n", 200, 100); // 20 s unless stopped
+        UpdateSettings s = fx.settings();
+        s.deadlineMs = 30000;
+        RecordingUi ui;
+        TfmInstall w(s, fx.keys.first, &ui);
+        w.show();
+        fx.server.onRequest = [&](const QString &path) {
+            if (path == QLatin1String("/dn/files/report/sf.fr3"))
+                QTimer::singleShot(100, &w, &QWidget::close);
+        };
+        w.install();
+        QVERIFY(!w.isVisible());
+        QVERIFY(!w.succeeded());
+        QVERIFY(ui.shown.isEmpty());
+        QCOMPARE(ui.statuses.last(), QStringLiteral("升级已取消。\n未替换任何文件。"));
         nothingReplaced(fx);
     }
 

@@ -1,6 +1,8 @@
 #include "LocalHttpServer.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 #include <QUrl>
 
 LocalHttpServer::LocalHttpServer()
@@ -41,6 +43,10 @@ void LocalHttpServer::answer(QTcpSocket *socket)
         onRequest(path);
     if (m_silent.contains(path))
         return;
+    if (const auto t = m_trickles.constFind(path); t != m_trickles.cend()) {
+        trickle(socket, *t);
+        return;
+    }
     const auto it = m_routes.constFind(path);
     const int status = it == m_routes.cend() ? 404 : it->status;
     const QByteArray body = it == m_routes.cend() ? QByteArray("not found") : it->body;
@@ -49,4 +55,23 @@ void LocalHttpServer::answer(QTcpSocket *socket)
                        + "\r\nConnection: close\r\n\r\n" + body;
     socket->write(reply);
     socket->disconnectFromHost();
+}
+
+void LocalHttpServer::trickle(QTcpSocket *socket, const Trickle &t)
+{
+    // No length: the answer ends when the server closes the connection.
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n");
+    auto *timer = new QTimer(socket);
+    auto left = std::make_shared<int>(t.pieces);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, left, piece = t.piece] {
+        if (socket->state() != QAbstractSocket::ConnectedState || (*left)-- <= 0) {
+            timer->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        // Full speed still waits for the socket to take the last piece.
+        if (socket->bytesToWrite() < 4 * piece.size())
+            socket->write(piece);
+    });
+    timer->start(t.intervalMs);
 }

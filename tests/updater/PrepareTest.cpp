@@ -130,7 +130,7 @@ private slots:
         fx.write(QStringLiteral("Ver.txt"), UpdaterFixture::versionText("2.5"));
         fx.installInstaller();
         UpdateSettings s = fx.settings();
-        s.timeoutMs = 500;
+        s.deadlineMs = 500;
         if (how == QLatin1String("closed"))
             s.server = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(LocalHttpServer::closedPort()));
         if (how == QLatin1String("silent"))
@@ -150,6 +150,93 @@ private slots:
         QVERIFY(!launched);
         QVERIFY(!QFileInfo::exists(fx.backup));
         QVERIFY(!fx.has(QStringLiteral("Update.txt")));
+    }
+
+    // A server that trickles forever, or sends more than the version file or the
+    // list may hold: each request ends by its deadline or at its limit, with a
+    // message, and the program folder stays as it was.
+    void boundedDownloads_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("failure"); // how the message begins
+        QTest::addColumn<QString>("reason");  // what it says of the server
+
+        const QString ver = QStringLiteral("/dn/Ver.txt"), list = QStringLiteral("/dn/Update.txt");
+        const QString noVersion = QStringLiteral("error: 获取版本号失败!\n");
+        const QString noList = QStringLiteral("error: 下载升级清单失败!\n");
+        const QString late = QStringLiteral("连接升级服务器超时");
+        QTest::newRow("version file trickles forever") << ver << "trickle" << noVersion << late;
+        QTest::newRow("version file one byte over its limit") << ver << "over" << noVersion << "超过 65536 字节";
+        QTest::newRow("version file streams without a length") << ver << "stream" << noVersion << "超过 65536 字节";
+        QTest::newRow("list trickles forever") << list << "trickle" << noList << late;
+        QTest::newRow("list one byte over its limit") << list << "over" << noList << "超过 1048576 字节";
+        QTest::newRow("list streams without a length") << list << "stream" << noList << "超过 1048576 字节";
+    }
+    void boundedDownloads()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, how);
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        UpdaterFixture fx;
+        fx.server.set(QStringLiteral("/dn/Ver.txt"), UpdaterFixture::versionText("3.1"));
+        fx.server.set(QStringLiteral("/dn/Update.txt"), "the list");
+        const qint64 limit = path.endsWith(QStringLiteral("Ver.txt")) ? UpdateFiles::kVersionMaxBytes : UpdateFiles::kListMaxBytes;
+        if (how == QLatin1String("trickle"))
+            fx.server.setTrickle(path, "x", 50, 400); // 20 s, far past the deadline
+        else if (how == QLatin1String("over"))
+            fx.server.set(path, QByteArray(limit + 1, 'x'));
+        else
+            fx.server.setTrickle(path, QByteArray(64 * 1024, 'x'), 0, 1000); // 64 MB at full speed
+        fx.write(QStringLiteral("Ver.txt"), UpdaterFixture::versionText("2.5"));
+        fx.write(QStringLiteral("Update.txt"), "an old list");
+        fx.installInstaller();
+        const QStringList before = UpdaterFixture::snapshot(fx.program);
+        UpdateSettings s = fx.settings();
+        s.deadlineMs = 500;
+
+        RecordingUi ui;
+        bool launched = false;
+        UpdatePreparation p(s, [&](const QString &, const QString &) { return launched = true; });
+        QCOMPARE(p.run(ui), Outcome::Failed);
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY2(ui.shown.first().startsWith(failure), qPrintable(ui.shown.first()));
+        QVERIFY2(ui.shown.first().contains(reason), qPrintable(ui.shown.first()));
+        QVERIFY(!launched);
+        QCOMPARE(UpdaterFixture::snapshot(fx.program), before);
+    }
+
+    // The list and the server's Ver.txt are written into the program folder,
+    // never through a link to a place outside it.
+    void linkedListFileRefused()
+    {
+#ifdef Q_OS_WIN
+        QSKIP("making links needs rights a test run may not have");
+#endif
+        UpdaterFixture fx;
+        fx.server.set(QStringLiteral("/dn/Ver.txt"), UpdaterFixture::versionText("3.1"));
+        fx.server.set(QStringLiteral("/dn/Update.txt"), "the list");
+        fx.write(QStringLiteral("Ver.txt"), UpdaterFixture::versionText("2.5"));
+        fx.installInstaller();
+        const QString outside = fx.root.filePath(QStringLiteral("outside"));
+        QDir().mkpath(outside);
+        QFile f(outside + QStringLiteral("/profile"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("someone else's file");
+        f.close();
+        QVERIFY(QFile::link(outside + QStringLiteral("/profile"), fx.program + QStringLiteral("/Update.txt")));
+        const QStringList before = UpdaterFixture::snapshot(outside);
+
+        RecordingUi ui;
+        const Run r = prepare(fx, ui);
+        QCOMPARE(r.outcome, Outcome::Failed);
+        QVERIFY(r.launched.isEmpty());
+        QCOMPARE(ui.shown, QStringList{QStringLiteral("error: 保存升级清单失败!\n")
+                                       + QDir::toNativeSeparators(fx.program + QStringLiteral("/Update.txt"))
+                                       + QStringLiteral(" 指向程序文件夹之外,不能写入。")});
+        QCOMPARE(UpdaterFixture::snapshot(outside), before);
+        QVERIFY(!fx.has(QStringLiteral("Ver.txt.new")));
     }
 
     // The list cannot be fetched: the installer is not started on an old list.

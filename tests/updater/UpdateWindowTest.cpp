@@ -6,6 +6,7 @@
 #include <QLockFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 // The updater's window: its texts, its place, and what "准备升级" leaves usable.
 class UpdateWindowTest : public QObject {
@@ -99,6 +100,42 @@ private slots:
         QCOMPARE(w.btnUpdate->isEnabled(), enabled);
         QCOMPARE(w.isVisible(), visible);
         QCOMPARE(started, visible ? 0 : 1);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // The window stays usable while the server is slow: closing it stops the
+    // download, without a message, and leaves the program folder as it was.
+    void closingStopsTheDownload_data()
+    {
+        QTest::addColumn<QString>("path"); // the request under way when the user closes
+        QTest::newRow("fetching the version") << "/dn/Ver.txt";
+        QTest::newRow("fetching the list") << "/dn/Update.txt";
+    }
+    void closingStopsTheDownload()
+    {
+        QFETCH(QString, path);
+        UpdaterFixture fx;
+        fx.server.set(QStringLiteral("/dn/Ver.txt"), UpdaterFixture::versionText("3.1"));
+        fx.server.set(QStringLiteral("/dn/Update.txt"), "the list");
+        fx.server.setTrickle(path, "x", 200, 100); // 20 s unless stopped
+        fx.write(QStringLiteral("Ver.txt"), UpdaterFixture::versionText("2.5"));
+        fx.installInstaller();
+        const QStringList before = UpdaterFixture::snapshot(fx.program);
+        UpdateSettings s = fx.settings();
+        s.deadlineMs = 30000;
+        RecordingUi ui;
+        int started = 0;
+        TF_OnLineUpdate w(s, true, [&](const QString &, const QString &) { return ++started > 0; }, &ui);
+        w.show();
+        fx.server.onRequest = [&](const QString &requested) {
+            if (requested == path)
+                QTimer::singleShot(100, &w, &QWidget::close);
+        };
+        QTest::mouseClick(w.btnUpdate, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QVERIFY(ui.shown.isEmpty());
+        QCOMPARE(started, 0);
+        QCOMPARE(UpdaterFixture::snapshot(fx.program), before);
         QVERIFY(!QApplication::overrideCursor());
     }
 };

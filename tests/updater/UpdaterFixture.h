@@ -6,6 +6,7 @@
 #include "updater/UpdateUi.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
@@ -50,7 +51,7 @@ struct UpdaterFixture {
         s.programFolder = program;
         s.server = QUrl(server.base());
         s.backupFolder = backup;
-        s.timeoutMs = 2000;
+        s.deadlineMs = 2000;
         s.clinicLockFolder = locks;
         return s;
     }
@@ -73,6 +74,29 @@ struct UpdaterFixture {
     bool has(const QString &path) const { return QFileInfo::exists(program + QLatin1Char('/') + path); }
 
     void installInstaller() const { write(UpdateFiles::installerName(), "installer"); }
+
+    // Every file below folder with its content ("a/b.txt=...", links as "-> target"),
+    // so a test can show that nothing there changed.
+    static QStringList snapshot(const QString &folder)
+    {
+        QStringList out;
+        QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo fi = it.nextFileInfo();
+            const QString name = QDir(folder).relativeFilePath(fi.filePath());
+            if (fi.isSymLink())
+                out << name + QStringLiteral(" -> ") + fi.symLinkTarget();
+            else if (fi.isFile()) {
+                QFile f(fi.filePath());
+                f.open(QIODevice::ReadOnly);
+                out << name + QLatin1Char('=') + QString::fromUtf8(f.readAll());
+            } else
+                out << name + QLatin1Char('/');
+        }
+        out.sort();
+        return out;
+    }
 
     // The list of a release, signed with key (the fixture's own by default).
     QByteArray signedList(const QByteArray &version, const FileList &files, QByteArray secret = {}) const

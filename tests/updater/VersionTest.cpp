@@ -62,6 +62,7 @@ private slots:
         UpdateSettings s = UpdateSettings::load(dir.path());
         QCOMPARE(s.server.scheme(), QStringLiteral("https"));
         QCOMPARE(s.backupFolder, UpdateSettings::defaultBackupFolder());
+        QCOMPARE(s.deadlineMs, 300000);
         QCOMPARE(s.url(QStringLiteral("Ver.txt")).toString(), QStringLiteral("https://update.rozozirazo.example/dn/Ver.txt"));
 #ifdef Q_OS_WIN
         QCOMPARE(s.backupFolder, QStringLiteral("d:/vudaze/bak"));
@@ -69,11 +70,11 @@ private slots:
         // A backslash path as a Windows user types it, a server below a folder.
         QFile f(dir.filePath(QStringLiteral("zr_OnLineUpdate.ini")));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[Update]\r\nServer=https://example.org/clinic\r\nBackupFolder=e:\\vudaze\\bak\\\r\nTimeoutSeconds=5\r\n");
+        f.write("[Update]\r\nServer=https://example.org/clinic\r\nBackupFolder=e:\\vudaze\\bak\\\r\nDeadlineSeconds=5\r\n");
         f.close();
         s = UpdateSettings::load(dir.path());
         QCOMPARE(s.backupFolder, QStringLiteral("e:/vudaze/bak"));
-        QCOMPARE(s.timeoutMs, 5000);
+        QCOMPARE(s.deadlineMs, 5000);
         QCOMPARE(s.url(QStringLiteral("files/report/a b.fr3")).toString(QUrl::FullyEncoded),
                  QStringLiteral("https://example.org/clinic/dn/files/report/a%20b.fr3"));
     }

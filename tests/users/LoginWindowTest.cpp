@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
+#include "support/WindowDriver.h"
 
 #include "users/TfmLogin.h"
 #include "users/TfmUpdatePass.h"
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+
+using WindowDriver::whenModal;
 
 namespace {
 const QString kChoose = QStringLiteral("  请选择用户名并输入正确的密码!   ");
@@ -84,6 +87,8 @@ private slots:
     void successFillsTheLoginContext()
     {
         TestEnv env;
+        // 580917 is his own password here, not the initial one.
+        env.context().setSetting(QStringLiteral("login"), QStringLiteral("initpass"), QStringLiteral("246810"));
         const qint64 id = env.db.insertRow(QStringLiteral("USER_INFO"),
                                            {{QStringLiteral("USERNAME"), QStringLiteral("O'Neil")},
                                             {QStringLiteral("SPASSWORD"), TestEnv::adminPasswordHash()}});
@@ -118,23 +123,34 @@ private slots:
     {
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
+        QTest::addColumn<QString>("minLength"); // dentra.dll [login] minpasslen; empty: none written
         QTest::addColumn<QString>("message");
-        QTest::newRow("both empty") << "" << "" << "   不能为空密码!   ";
-        QTest::newRow("second empty") << "abc" << "" << "   不能为空密码!   ";
-        QTest::newRow("differ in case") << "abc" << "ABC" << "   两次密码不一致!   ";
+        const QString initial = QStringLiteral("   不能使用初始密码,请设置您自己的密码!   ");
+        QTest::newRow("both empty") << "" << "" << "" << "   不能为空密码!   ";
+        QTest::newRow("second empty") << "abc" << "" << "" << "   不能为空密码!   ";
+        QTest::newRow("differ in case") << "abc" << "ABC" << "" << "   两次密码不一致!   ";
+        QTest::newRow("the initial password") << "580917" << "580917" << "" << initial;
+        QTest::newRow("the initial password, any length") << "580917" << "580917" << "4" << initial;
+        QTest::newRow("five characters, six by default") << "ab3de" << "ab3de" << "" << "   密码至少需要6位!   ";
+        QTest::newRow("five Chinese characters") << "我的新密码" << "我的新密码" << "" << "   密码至少需要6位!   ";
+        QTest::newRow("seven, eight configured") << "abc4567" << "abc4567" << "8" << "   密码至少需要8位!   ";
+        QTest::newRow("unreadable setting: six") << "abc45" << "abc45" << "none" << "   密码至少需要6位!   ";
     }
     void passwordChangeRefusals()
     {
         QFETCH(QString, first);
         QFETCH(QString, second);
+        QFETCH(QString, minLength);
         QFETCH(QString, message);
         TestEnv env;
+        if (!minLength.isEmpty())
+            env.context().setSetting(QStringLiteral("login"), QStringLiteral("minpasslen"), minLength);
         const QVariant before = env.db.scalar(QStringLiteral("SELECT SPASSWORD FROM USER_INFO WHERE ID=?"),
                                               {env.context().login.CurrentUserID.toLongLong()});
         TfmUpdatePass w(env.context());
         w.show();
-        QTest::keyClicks(w.ps1, first);
-        QTest::keyClicks(w.ps2, second);
+        WindowDriver::typeText(w.ps1, first);
+        WindowDriver::typeText(w.ps2, second);
         QTest::mouseClick(w.btnOk, Qt::LeftButton);
         QCOMPARE(env.prompter.texts_(), QStringList{message});
         QCOMPARE(env.prompter.log.first().kind, ScriptedPrompter::Kind::Warn);
@@ -166,6 +182,73 @@ private slots:
         QVERIFY(!UserAccounts::authenticate(env.db, QStringLiteral("前台"), QStringLiteral("580917"), {}));
         // The administrator's password is untouched.
         QVERIFY(UserAccounts::authenticate(env.db, QStringLiteral("管理员"), QStringLiteral("580917"), {}));
+    }
+
+    // A password as long as the setting asks is taken; the length counts
+    // characters, not bytes.
+    void passwordOfTheLeastLengthIsTaken_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("minLength");
+        QTest::newRow("six letters") << "abc456" << "";
+        QTest::newRow("six Chinese characters") << "我的新的密码" << "";
+        QTest::newRow("three, three configured") << "a1b" << "3";
+    }
+    void passwordOfTheLeastLengthIsTaken()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, minLength);
+        TestEnv env;
+        if (!minLength.isEmpty())
+            env.context().setSetting(QStringLiteral("login"), QStringLiteral("minpasslen"), minLength);
+        TfmUpdatePass w(env.context());
+        w.show();
+        WindowDriver::typeText(w.ps1, password);
+        WindowDriver::typeText(w.ps2, password);
+        QTest::mouseClick(w.btnOk, Qt::LeftButton);
+        QCOMPARE(env.prompter.texts_(), QStringList{QStringLiteral("   您的密码已经成功修改!   ")});
+        QVERIFY(UserAccounts::authenticate(env.db, QStringLiteral("管理员"), password, QStringLiteral("580917")));
+    }
+
+    // The administrator of a new installation has the initial password shown
+    // on this window: at his first login with it he chooses his own, which may
+    // not be the initial one again; after that he is not asked. A password
+    // shorter than a later minimum still lets its owner in.
+    void administratorChoosesHisOwnPassword()
+    {
+        TestEnv env;
+        env.context().login = LoginContext{};
+        TfmLogin login(env.context());
+        login.show();
+        QCOMPARE(login.Uname->currentText(), QStringLiteral("管理员"));
+        QTest::keyClicks(login.pass, QStringLiteral("580917"));
+        whenModal<TfmUpdatePass>([](TfmUpdatePass *p) {
+            p->ps1->setText(QStringLiteral("580917"));
+            p->ps2->setText(QStringLiteral("580917"));
+            p->confirm();
+            QVERIFY(p->isVisible());
+            p->ps1->setText(QStringLiteral("chief1"));
+            p->ps2->setText(QStringLiteral("chief1"));
+            p->confirm();
+        });
+        login.confirm();
+        QCOMPARE(env.prompter.texts_(), (QStringList{TfmLogin::kChoosePassword,
+                                                     QStringLiteral("   不能使用初始密码,请设置您自己的密码!   "),
+                                                     QStringLiteral("   您的密码已经成功修改!   ")}));
+        QVERIFY(env.context().login.LoggedIn);
+        QVERIFY(!UserAccounts::authenticate(env.db, QStringLiteral("管理员"), QStringLiteral("580917"), QStringLiteral("580917")));
+
+        // The next login: no question, even after the minimum went up.
+        env.context().setSetting(QStringLiteral("login"), QStringLiteral("minpasslen"), QStringLiteral("10"));
+        env.context().login = LoginContext{};
+        env.prompter.clear();
+        TfmLogin again(env.context());
+        again.show();
+        QTest::keyClicks(again.pass, QStringLiteral("chief1"));
+        again.confirm();
+        QVERIFY(env.prompter.log.isEmpty());
+        QVERIFY(env.context().login.LoggedIn);
+        QCOMPARE(again.result(), int(QDialog::Accepted));
     }
 };
 

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(UserAccounts::NewPasswordProblem)
+
 namespace {
 qint64 addUser(TestEnv &env, const QString &name, const QString &password)
 {
@@ -84,6 +86,62 @@ private slots:
         QVERIFY(UserAccounts::authenticate(env.db, QStringLiteral("管理员"), QStringLiteral("580917"), {}));
         QCOMPARE(UserAccounts::changePassword(env.db, QStringLiteral("99999"), QStringLiteral("x")),
                  UserAccounts::ChangeResult::NoSuchUser);
+    }
+
+    // Whoever comes in with the initial password is asked to choose his own:
+    // a new or reset user (no hash) and the administrator, whose row starts
+    // with the hash of the initial password, or a user who chose it before
+    // it was refused.
+    void initialPasswordMustBeReplaced_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("mustChoose");
+        QTest::newRow("administrator of a new installation") << "管理员" << "580917" << true;
+        QTest::newRow("new user") << "新用户" << "580917" << true;
+        QTest::newRow("user who chose the initial password") << "老用户" << "580917" << true;
+        QTest::newRow("user with his own") << "前台" << "abc123" << false;
+        QTest::newRow("own password shorter than today's minimum") << "短密码" << "abc" << false;
+    }
+    void initialPasswordMustBeReplaced()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(bool, mustChoose);
+        TestEnv env;
+        addUser(env, QStringLiteral("新用户"), QString());
+        addUser(env, QStringLiteral("老用户"), QStringLiteral("580917"));
+        addUser(env, QStringLiteral("前台"), QStringLiteral("abc123"));
+        addUser(env, QStringLiteral("短密码"), QStringLiteral("abc"));
+        const auto user = UserAccounts::authenticate(env.db, name, password, QStringLiteral("580917"));
+        QVERIFY(user);
+        QCOMPARE(user->mustChoosePassword, mustChoose);
+    }
+
+    void newPasswordRule_data()
+    {
+        using P = UserAccounts::NewPasswordProblem;
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("initial");
+        QTest::addColumn<int>("minLength");
+        QTest::addColumn<P>("problem");
+        QTest::newRow("the initial password") << "580917" << "580917" << 6 << P::InitialPassword;
+        QTest::newRow("another initial password") << "246810" << "246810" << 6 << P::InitialPassword;
+        QTest::newRow("the default when another is set") << "580917" << "246810" << 6 << P::None;
+        QTest::newRow("one short") << "abcde" << "580917" << 6 << P::TooShort;
+        QTest::newRow("just long enough") << "abcdef" << "580917" << 6 << P::None;
+        QTest::newRow("Chinese characters count one each") << "我的新的密码" << "580917" << 6 << P::None;
+        // Four UTF-16 units, two characters.
+        QTest::newRow("characters beyond the basic plane") << QStringLiteral("\U00020000\U00020001") << "580917" << 3
+                                                           << P::TooShort;
+    }
+    void newPasswordRule()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, initial);
+        QFETCH(int, minLength);
+        QFETCH(UserAccounts::NewPasswordProblem, problem);
+        QCOMPARE(UserAccounts::checkNewPassword(password, initial, minLength), problem);
     }
 };
 
