@@ -100,7 +100,7 @@ private slots:
         QVERIFY(r.exportPdf(pdf));
         QVERIFY2(env.prompter.log.isEmpty(), qPrintable(env.prompter.texts_().join(u'|')));
         QVERIFY2(r.problems().isEmpty(), qPrintable(r.problems().join(u'|')));
-        const PdfText text = readPdf(pdf);
+        const ReportFixtures::PdfText text = readPdf(pdf);
         QCOMPARE(text.pages, 1);
         // The clinic's name heads the page.
         QVERIFY(text.perPage[0].startsWith(texts.first()));
@@ -183,7 +183,7 @@ private slots:
         r.setDataset(Report::kLines, billLines(lines, itemField, true));
         const QString pdf = env.path(QStringLiteral("out.pdf"));
         QVERIFY(r.exportPdf(pdf));
-        const PdfText text = readPdf(pdf);
+        const ReportFixtures::PdfText text = readPdf(pdf);
         QCOMPARE(text.pages > 1, severalPages);
         const QString all = text.all();
         for (int i = 1; i <= lines; ++i) {
