@@ -1,4 +1,5 @@
 #include "common/AppContext.h"
+#include "common/AppIcon.h"
 #include "common/AppLook.h"
 #include "common/DateFormats.h"
 #include "app/DemoClinic.h"
@@ -54,6 +55,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new ClinicStyle);
     AppLook::install(app);
+    QApplication::setWindowIcon(AppIcon::icon());
     ExitAtLogin exitAtLogin;
     if (qEnvironmentVariableIsSet("CLINIC_EXIT_AT_LOGIN"))
         app.installEventFilter(&exitAtLogin);
@@ -73,7 +75,7 @@ int main(int argc, char *argv[])
     Clock clock;
     const QStringList args = QApplication::arguments();
     const ProgramFolder folder = ProgramFolder::resolve(args, QApplication::applicationDirPath());
-    Startup::prepareFolder(folder, QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("report")));
+    Startup::prepareFolder(folder, ProgramFolder::shippedReportDir(QApplication::applicationDirPath()));
 
     // 1. The connection.
     Database db;

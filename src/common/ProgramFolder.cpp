@@ -22,6 +22,16 @@ ProgramFolder ProgramFolder::resolve(const QStringList &arguments, const QString
                              .filePath(QStringLiteral("clinic")));
 }
 
+QString ProgramFolder::shippedReportDir(const QString &executableDir)
+{
+    const QDir exe(executableDir);
+    const QString beside = exe.filePath(QStringLiteral("report"));
+    if (QFileInfo(beside).isDir())
+        return beside;
+    const QString packaged = QDir::cleanPath(exe.filePath(QStringLiteral("../../share/clinic/report")));
+    return QFileInfo(packaged).isDir() ? packaged : beside;
+}
+
 QString ProgramFolder::file(const QString &name) const
 {
     return QDir(m_path).filePath(name);

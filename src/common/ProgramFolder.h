@@ -13,6 +13,10 @@ public:
     // --home DIR, else CLINIC_HOME, else the executable's folder when it holds
     // basedata/ (a portable install), else clinic/ in the user's data folder (~/.local/share/clinic).
     static ProgramFolder resolve(const QStringList &arguments, const QString &executableDir);
+    // The report templates that came with the program: report/ beside the
+    // executable (a build or a folder install), else share/clinic/report of the
+    // prefix a package installed it under (/usr/lib/clinic -> /usr/share/clinic).
+    static QString shippedReportDir(const QString &executableDir);
 
     const QString &path() const { return m_path; }
     QString file(const QString &name) const; // absolute path of a file in the folder

@@ -1,4 +1,5 @@
 #include "framework/Report.h"
+#include "framework/PdfText.h"
 
 #include "framework/ReportEditor.h"
 #include "common/AppContext.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -155,29 +157,42 @@ int Report::render(QPagedPaintDevice *device)
     return renderDocument(*doc, device);
 }
 
-bool Report::writePdf(const QString &file, QString *error)
+bool Report::writePdfFile(const QString &file, const QString &title,
+                          const std::function<int(QPagedPaintDevice *)> &render, QString *error)
 {
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = out.errorString();
-        return false;
-    }
+    // Written whole into memory first, so the text layer is mended before the file exists.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
     int pages = 0;
     {
-        QPdfWriter writer(&out);
-        setupPdfWriter(writer, QFileInfo(m_name).completeBaseName());
+        QPdfWriter writer(&buffer);
+        setupPdfWriter(writer, title);
         pages = render(&writer);
     }
     if (pages == 0) {
-        out.cancelWriting();
         *error = QStringLiteral("无法生成页面");
         return false;
     }
-    if (!out.commit()) {
+    QByteArray pdf = buffer.buffer();
+    PdfText::repair(pdf);
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size() || !out.commit()) {
         *error = out.errorString();
         return false;
     }
     return true;
+}
+
+void Report::repairPrinterPdf(const QPrinter &printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        PdfText::repairFile(printer.outputFileName());
+}
+
+bool Report::writePdf(const QString &file, QString *error)
+{
+    return writePdfFile(file, QFileInfo(m_name).completeBaseName(),
+                        [this](QPagedPaintDevice *device) { return render(device); }, error);
 }
 
 bool Report::exportPdf(const QString &file)
@@ -232,6 +247,7 @@ void Report::showPreview(QWidget *parent, const QString &objectName, const QStri
     }
     dlg.resize(900, 1000);
     dlg.exec();
+    repairPrinterPdf(printer);
 }
 
 bool Report::preview(QWidget *parent)
@@ -257,6 +273,7 @@ bool Report::print(QWidget *parent)
         m_ctx.prompter.MsgWarn(QStringLiteral("无法开始打印,请检查打印机设置!"));
         return false;
     }
+    repairPrinterPdf(printer);
     return true;
 }
 

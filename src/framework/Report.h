@@ -84,6 +84,12 @@ public:
     // empty when the user cancelled.
     static QString askPdfFile(AppContext &ctx, const QString &suggested);
     static void setupPdfWriter(QPdfWriter &writer, const QString &title);
+    // Writes the pages render paints into file as an A4 PDF whose text reads as it
+    // was shown (PdfText); false with the reason in error when nothing was written.
+    static bool writePdfFile(const QString &file, const QString &title,
+                             const std::function<int(QPagedPaintDevice *)> &render, QString *error);
+    // After a printer wrote a PDF of its own (printing to a file).
+    static void repairPrinterPdf(const QPrinter &printer);
     static QFont defaultFont();
     // The template file's text: UTF-8 (a BOM is skipped), or GBK as older editors save it.
     static QString decodeTemplate(const QByteArray &bytes);

@@ -1,4 +1,5 @@
 #include "framework/TfmBaseChildBrowse.h"
+#include "framework/Report.h"
 
 #include <QInputMethodEvent>
 
@@ -457,6 +458,7 @@ void TfmBaseChildBrowse::previewClicked()
     dlg.resize(900, 700);
     connect(&dlg, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { printTo(p); });
     dlg.exec();
+    Report::repairPrinterPdf(printer);
 }
 
 void TfmBaseChildBrowse::printClicked()

@@ -188,18 +188,10 @@ bool WidgetPrinter::preview(QWidget *parent)
 
 bool WidgetPrinter::exportPdf(const QString &file)
 {
-    QSaveFile out(file);
-    bool ok = out.open(QIODevice::WriteOnly);
-    if (ok) {
-        {
-            QPdfWriter writer(&out);
-            Report::setupPdfWriter(writer, m_docName.isEmpty() ? m_title : m_docName);
-            ok = render(&writer) > 0;
-        }
-        ok = ok ? out.commit() : (out.cancelWriting(), false);
-    }
+    QString error;
+    const bool ok = Report::writePdfFile(file, m_docName.isEmpty() ? m_title : m_docName,
+                                         [this](QPagedPaintDevice *device) { return render(device); }, &error);
     if (!ok)
-        m_ctx.prompter.MsgWarn(
-            QStringLiteral("PDF 文件无法写入:\n%1\n%2").arg(QDir::toNativeSeparators(file), out.errorString()));
+        m_ctx.prompter.MsgWarn(QStringLiteral("PDF 文件无法写入:\n%1\n%2").arg(QDir::toNativeSeparators(file), error));
     return ok;
 }

@@ -4,6 +4,7 @@
 #include "maintenance/TfmDataBak.h"
 #include "common/FloatingPanel.h"
 #include "common/ProgramFolder.h"
+#include "common/Startup.h"
 #include "app/Commands.h"
 #include "app/TfmMain.h"
 #include "app/TfmMiniNew.h"
@@ -13,7 +14,10 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -22,6 +26,7 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -133,6 +138,28 @@ private slots:
         // The program folder does not follow the application's name.
         qunsetenv("CLINIC_HOME");
         QVERIFY(ProgramFolder::resolve({}, QStringLiteral("/nonexistent")).path().endsWith(QStringLiteral("/clinic")));
+    }
+
+    void shippedTemplatesFoundInEitherLayout()
+    {
+        // A build or a folder install keeps report/ beside the program; a package
+        // keeps the program in <prefix>/lib/clinic and the templates in <prefix>/share/clinic/report.
+        QTemporaryDir prefix;
+        const QDir root(prefix.path());
+        QVERIFY(root.mkpath(QStringLiteral("lib/clinic")) && root.mkpath(QStringLiteral("share/clinic/report")));
+        const QString exeDir = root.filePath(QStringLiteral("lib/clinic"));
+        QCOMPARE(ProgramFolder::shippedReportDir(exeDir), root.filePath(QStringLiteral("share/clinic/report")));
+        QVERIFY(root.mkpath(QStringLiteral("lib/clinic/report")));
+        QCOMPARE(ProgramFolder::shippedReportDir(exeDir), root.filePath(QStringLiteral("lib/clinic/report")));
+
+        // A new program folder gets its own copies from the package's templates.
+        QTemporaryDir home;
+        QFile t(root.filePath(QStringLiteral("share/clinic/report/sf.html")));
+        QVERIFY(t.open(QIODevice::WriteOnly) && t.write("<p>收据</p>") > 0);
+        t.close();
+        QVERIFY(QDir(exeDir).removeRecursively() && root.mkpath(QStringLiteral("lib/clinic")));
+        Startup::prepareFolder(ProgramFolder(home.path()), ProgramFolder::shippedReportDir(exeDir));
+        QVERIFY(QFileInfo(QDir(home.path()).filePath(QStringLiteral("report/sf.html"))).size() > 0);
     }
 
     void loginInsideCreation()

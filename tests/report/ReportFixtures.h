@@ -9,7 +9,6 @@
 #include <QFont>
 #include <QHash>
 #include <QPdfDocument>
-#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
@@ -134,35 +133,10 @@ inline ReportDataset billLines(int count, const QString &itemField, bool withCou
     return ds;
 }
 
-// Text read back from a PDF names a few characters by the CJK radical that
-// shares their glyph in Noto Sans CJK (口 comes back as U+2F1D): map them home.
-inline QString radicalsToIdeographs(const QString &text)
+// Text read back from a PDF, line ends as the window shows them.
+inline QString pageText(const QString &text)
 {
-    static const QHash<char16_t, char16_t> map = [] {
-        QHash<char16_t, char16_t> m;
-        QFont font(QStringLiteral("Noto Sans CJK SC"));
-        const QRawFont raw = QRawFont::fromFont(font);
-        QString han;
-        for (char16_t u = 0x4E00; u <= 0x9FFF; ++u)
-            han += QChar(u);
-        const QList<quint32> hanGlyphs = raw.glyphIndexesForString(han);
-        QHash<quint32, char16_t> byGlyph;
-        for (int i = 0; i < hanGlyphs.size(); ++i)
-            if (hanGlyphs[i] && !byGlyph.contains(hanGlyphs[i]))
-                byGlyph.insert(hanGlyphs[i], han.at(i).unicode());
-        QString radicals;
-        for (char16_t u = 0x2E80; u <= 0x2FDF; ++u)
-            radicals += QChar(u);
-        const QList<quint32> radicalGlyphs = raw.glyphIndexesForString(radicals);
-        for (int i = 0; i < radicalGlyphs.size(); ++i)
-            if (byGlyph.contains(radicalGlyphs[i]))
-                m.insert(radicals.at(i).unicode(), byGlyph.value(radicalGlyphs[i]));
-        return m;
-    }();
     QString out = text;
-    for (QChar &c : out)
-        if (auto it = map.constFind(c.unicode()); it != map.constEnd())
-            c = QChar(*it);
     out.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return out;
 }
@@ -181,7 +155,7 @@ inline PdfText readPdf(const QString &file)
         return out;
     out.pages = doc.pageCount();
     for (int i = 0; i < out.pages; ++i)
-        out.perPage << radicalsToIdeographs(doc.getAllText(i).text());
+        out.perPage << pageText(doc.getAllText(i).text());
     return out;
 }
 

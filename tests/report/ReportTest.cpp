@@ -2,6 +2,7 @@
 
 #include "ReportFixtures.h"
 #include "framework/Report.h"
+#include "framework/PdfText.h"
 #include "common/TextRoutines.h"
 #include "support/TestEnv.h"
 
@@ -11,6 +12,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QStringEncoder>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -98,7 +100,7 @@ private slots:
         QVERIFY(r.exportPdf(pdf));
         QVERIFY2(env.prompter.log.isEmpty(), qPrintable(env.prompter.texts_().join(u'|')));
         QVERIFY2(r.problems().isEmpty(), qPrintable(r.problems().join(u'|')));
-        const PdfText text = readPdf(pdf);
+        const ReportFixtures::PdfText text = readPdf(pdf);
         QCOMPARE(text.pages, 1);
         // The clinic's name heads the page.
         QVERIFY(text.perPage[0].startsWith(texts.first()));
@@ -106,6 +108,42 @@ private slots:
             QVERIFY2(text.all().contains(t), qPrintable(t + QStringLiteral(" missing from:\n") + text.all()));
         if (picture.isValid())
             QVERIFY(colouredPixels(pdf, 0, picture) > 100);
+    }
+
+    void pdfTextReadsAsShown()
+    {
+        // CJK fonts share these glyphs with the Kangxi radicals and their simplified
+        // forms; a saved PDF must still be searchable for the words themselves.
+        const QString words = QStringLiteral("口腔诊所 牙齿 金额 生日 门诊 长 见 车 马 鱼 页 风 贝 言 食 麦");
+        TestEnv env;
+        const QString pdf = env.path(QStringLiteral("words.pdf"));
+        QString error;
+        QVERIFY(Report::writePdfFile(pdf, QStringLiteral("words"), [&](QPagedPaintDevice *device) {
+            QPainter p(device);
+            p.setFont(Report::defaultFont());
+            p.drawText(QPointF(200, 400), words + QLatin1Char('\t') + QStringLiteral("合计"));
+            return 1;
+        }, &error));
+        const QString text = readPdf(pdf).all().trimmed();
+        QVERIFY2(text.startsWith(words), qPrintable(text));
+        for (const QChar c : text)
+            QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(text));
+    }
+
+    void pdfTextMapsOnlyDestinations()
+    {
+        // Source codes are glyph numbers and stay; a range counting up from one
+        // destination stays whole; a tab sharing the space's glyph reads as a space.
+        QByteArray pdf = "1 0 obj\n<< /ToUnicode 2 0 R >>\nendobj\n2 0 obj\n<< /Length 99 >>\nstream\n"
+                         "2 beginbfrange\n<2F1D> <2F1D> <2F1D>\n<0001> <0003> [<2F1D> <0009> <2EEE>]\n"
+                         "<0010> <0012> <2F00>\nendbfrange\n1 beginbfchar\n<2F1D> <2F8F>\nendbfchar\n"
+                         "endstream\nendobj\n";
+        const qsizetype size = pdf.size();
+        PdfText::repair(pdf);
+        QCOMPARE(pdf.size(), size);
+        QVERIFY2(pdf.contains("<2F1D> <2F1D> <53E3>\n<0001> <0003> [<53E3> <0020> <9F7F>]\n<0010> <0012> <2F00>\n"),
+                 pdf.constData());
+        QVERIFY2(pdf.contains("<2F1D> <884C>\n"), pdf.constData());
     }
 
     void patientWithoutPhoto()
@@ -145,7 +183,7 @@ private slots:
         r.setDataset(Report::kLines, billLines(lines, itemField, true));
         const QString pdf = env.path(QStringLiteral("out.pdf"));
         QVERIFY(r.exportPdf(pdf));
-        const PdfText text = readPdf(pdf);
+        const ReportFixtures::PdfText text = readPdf(pdf);
         QCOMPARE(text.pages > 1, severalPages);
         const QString all = text.all();
         for (int i = 1; i <= lines; ++i) {
