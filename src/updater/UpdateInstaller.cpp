@@ -121,6 +121,8 @@ UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui, const CancelFlag *can
         return r;
     };
 
+    if (m_settings.packageInstall())
+        return failed(QStringLiteral("本机的程序是用安装包安装的,只能用新版本的安装包升级。"));
     if (ClinicLock::clinicRunning(m_settings.clinicLockFolder))
         return failed(QStringLiteral("请先关闭牙科软件,再运行升级程序。"));
     if (m_publicKey.size() != UpdateList::kPublicKeyBytes)

@@ -84,6 +84,14 @@ UpdatePreparation::Outcome UpdatePreparation::run(UpdateUi &ui, const CancelFlag
         return Outcome::UpToDate;
     }
 
+    if (m_settings.packageInstall()) {
+        ui.information(QStringLiteral("服务器上有新版本 %1(本机 %2)。\n本机的程序是用安装包安装的,在线升级不替换它的文件。\n"
+                                      "请从 %3 获取新版本的安装包并安装。")
+                           .arg(*serverVersion, localVersion, m_settings.server.toDisplayString()),
+                       kMessageTitle);
+        return Outcome::PackageInstall;
+    }
+
     // A lower server version updates as well: the vendor may withdraw a release.
     ui.status(QStringLiteral("进行备份数据..."));
     if (!QDir().mkpath(m_settings.backupFolder)) {

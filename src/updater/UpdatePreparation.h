@@ -25,6 +25,7 @@ public:
         NoInstaller,      // files backed up and fetched, but no installer here
         InstallerStarted, // the updater's work is done
         Cancelled,        // stopped by the user during a download; nothing said
+        PackageInstall,   // a newer version exists, but a package owns the files: told, nothing done
     };
 
     // Starts the installer detached in the program folder; false when it could not.

@@ -3,6 +3,7 @@
 #include "updater/IniText.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <cmath>
 
@@ -51,6 +52,11 @@ UpdateSettings UpdateSettings::load(const QString &programFolder)
     }
     s.clinicLockFolder = ClinicLock::defaultFolder();
     return s;
+}
+
+bool UpdateSettings::packageInstall() const
+{
+    return QFileInfo::exists(file(UpdateFiles::kPackageMarker));
 }
 
 QUrl UpdateSettings::url(const QString &pathUnderDn) const

@@ -10,6 +10,9 @@ inline const QString kVersion = QStringLiteral("Ver.txt");          // the insta
 inline const QString kPendingVersion = QStringLiteral("Ver.txt.new"); // the server's, until installed
 inline const QString kList = QStringLiteral("Update.txt");          // the signed list of files
 inline const QString kSettings = QStringLiteral("zr_OnLineUpdate.ini");
+// Lies beside the programs when a system package installed them: the package owns
+// every file there, so the updater tells of a new version and replaces nothing.
+inline const QString kPackageMarker = QStringLiteral("package-install.txt");
 QString installerName();                                            // "Update.exe" on Windows
 // The most a server may send for the version file and for the list; a listed
 // file may bring exactly its listed size.
@@ -37,6 +40,7 @@ struct UpdateSettings {
     // The address of a file under the server's /dn/ folder ("Ver.txt", "files/a b.dll").
     QUrl url(const QString &pathUnderDn) const;
     QString file(const QString &name) const;
+    bool packageInstall() const;
 };
 
 // A version text as a number, so that 2.5 and 2.50 compare equal. Accepts the

@@ -199,6 +199,14 @@ private slots:
             QVERIFY(!noKey.run(ui).ok);
             QCOMPARE(ui.shown, QStringList{QStringLiteral("error: 升级程序没有配置验证公钥,无法安装升级。\n未替换任何文件。")});
         }
+        {
+            // Files a package owns are replaced only by a newer package.
+            fx.write(UpdateFiles::kPackageMarker, "package");
+            RecordingUi ui;
+            QVERIFY(!install(fx, ui).ok);
+            QCOMPARE(ui.shown, QStringList{QStringLiteral("error: 本机的程序是用安装包安装的,只能用新版本的安装包升级。\n未替换任何文件。")});
+            QVERIFY(QFile::remove(fx.program + QLatin1Char('/') + UpdateFiles::kPackageMarker));
+        }
         nothingReplaced(fx);
         QVERIFY(fx.server.requests().count(QStringLiteral("/dn/files/report/sf.fr3")) == 0);
     }

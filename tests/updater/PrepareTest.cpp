@@ -256,6 +256,34 @@ private slots:
         QCOMPARE(fx.read(QStringLiteral("Update.txt")), QByteArray("an old list"));
     }
 
+    void packageInstallTellsAndReplacesNothing()
+    {
+        // A package owns the programs: a newer version is told with where to get
+        // its package; nothing is backed up, fetched or started.
+        UpdaterFixture fx;
+        fx.write(QStringLiteral("Ver.txt"), UpdaterFixture::versionText("2.5"));
+        fx.write(UpdateFiles::kPackageMarker, "package");
+        fx.installInstaller();
+        fx.server.set(QStringLiteral("/dn/Ver.txt"), UpdaterFixture::versionText("3.1"));
+        const QStringList before = UpdaterFixture::snapshot(fx.program);
+        RecordingUi ui;
+        const Run r = prepare(fx, ui);
+        QCOMPARE(r.outcome, Outcome::PackageInstall);
+        QVERIFY(r.launched.isEmpty());
+        QCOMPARE(ui.shown.size(), 1);
+        QVERIFY2(ui.shown[0].startsWith(QStringLiteral("information[ 澄穗软件 提示]: 服务器上有新版本 3.1(本机 2.5)")),
+                 qPrintable(ui.shown[0]));
+        QVERIFY(ui.shown[0].contains(fx.server.base()));
+        QCOMPARE(UpdaterFixture::snapshot(fx.program), before);
+        QVERIFY(!QFileInfo::exists(fx.backup));
+        QCOMPARE(fx.server.requests(), QStringList{QStringLiteral("/dn/Ver.txt")});
+
+        // The same version: the usual answer.
+        fx.server.set(QStringLiteral("/dn/Ver.txt"), UpdaterFixture::versionText("2.5"));
+        RecordingUi same;
+        QCOMPARE(prepare(fx, same).outcome, Outcome::UpToDate);
+    }
+
     void clinicRunningRefused()
     {
         UpdaterFixture fx;
