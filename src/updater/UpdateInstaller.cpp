@@ -17,6 +17,7 @@ const QString UpdateInstaller::kOldSuffix = QStringLiteral(".update-old");
 namespace {
 
 const QString kNothingReplaced = QStringLiteral("未替换任何文件。");
+const QString kLeadsOutside = QStringLiteral("%1 经由链接指向程序文件夹之外,为安全起见升级已停止。");
 
 QByteArray sha256Of(const QString &path, qint64 *size)
 {
@@ -154,7 +155,7 @@ UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui, const CancelFlag *can
     if (InsideFolder::isLink(staging))
         return failed(QStringLiteral("暂存文件夹 %1 是一个链接,为安全起见升级已停止。").arg(kStaging));
     if (const QString outside = pathLeavingFolder(*list); !outside.isEmpty())
-        return failed(QStringLiteral("%1 经由链接指向程序文件夹之外,为安全起见升级已停止。").arg(outside));
+        return failed(kLeadsOutside.arg(outside));
     QDir(staging).removeRecursively(); // links inside it go, never what they point to
     if (QFileInfo::exists(staging) || InsideFolder::isLink(staging))
         return failed(QStringLiteral("无法清理暂存文件夹 %1。").arg(kStaging));
@@ -195,7 +196,7 @@ UpdateInstaller::Result UpdateInstaller::run(UpdateUi &ui, const CancelFlag *can
     if (ClinicLock::clinicRunning(m_settings.clinicLockFolder))
         return failed(QStringLiteral("请先关闭牙科软件,再运行升级程序。"));
     if (const QString outside = pathLeavingFolder(*list); !outside.isEmpty())
-        return failed(QStringLiteral("%1 经由链接指向程序文件夹之外,为安全起见升级已停止。").arg(outside));
+        return failed(kLeadsOutside.arg(outside));
     ui.status(QStringLiteral("正在替换文件..."));
     for (std::size_t i = 0; i < moves.size(); ++i) {
         if (!putInPlace(moves[i])) {
