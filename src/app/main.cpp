@@ -49,6 +49,7 @@ int main(int argc, char *argv[])
 {
     Startup::pinLocalTimeZone();
     Startup::keepFreedMemory();
+    AppLook::prepareLocale();
     QApplication app(argc, argv);
     Startup::nameApplication();
     // The login decides whether the program goes on; the main window ends it.

@@ -481,6 +481,7 @@ void settle(int ms)
 
 int main(int argc, char **argv)
 {
+    AppLook::prepareLocale();
     QApplication app(argc, argv);
     Startup::nameApplication();
     AppLook::install(app);

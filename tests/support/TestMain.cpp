@@ -33,6 +33,7 @@ int run(int argc, char **argv)
         return code;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    AppLook::prepareLocale();
     QApplication app(argc, argv);
     Startup::nameApplication(); // as the program does
     AppLook::install(app);
