@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 
+#include <QSqlQuery>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -127,6 +129,13 @@ int DeleteGuard::deleteRow(Database &db, const QString &table, qint64 id)
         throw DbError(QStringLiteral("未知的数据表: %1").arg(table));
     const Rule *r = ruleFor(t->name);
     Database::Transaction tx(db);
+    // Taken before anything is counted: whoever writes rows naming it (a bill's save)
+    // takes it too, so either that save has ended and its rows count, or it waits
+    // and then finds the row gone.
+    if (!db.lockRow(t->name, id)) {
+        tx.commit();
+        return 0;
+    }
     int rows = 0;
     if (r) {
         // Asked again inside the transaction: a bill may have been saved since the question.
@@ -139,4 +148,45 @@ int DeleteGuard::deleteRow(Database &db, const QString &table, qint64 id)
     rows += db.deleteRow(t->name, id);
     tx.commit();
     return rows;
+}
+
+QString DeleteGuard::orphans(Database &db)
+{
+    struct Named {
+        const char *what;
+        const char *unit;
+        const char *table;
+        const char *column;
+    };
+    static const Named kPatientRows[] = {
+        {"收费单", "张", "Oral_ChargeMain", "Patient_id"},
+        {"收费明细", "条", "Oral_Charge", "Patient_id"},
+        {"预付款记录", "条", "Oral_Ysk", "Hz_ID"},
+    };
+    QStringList parts;
+    QList<qint64> ids;
+    for (const Named &n : kPatientRows) {
+        QSqlQuery q = db.query(QStringLiteral("SELECT x.%1, count(*) FROM %2 x WHERE x.%1 IS NOT NULL AND NOT EXISTS "
+                                              "(SELECT 1 FROM Oral_Patient p WHERE p.ID = x.%1) GROUP BY x.%1")
+                                   .arg(QLatin1StringView(n.column), QLatin1StringView(n.table)));
+        qint64 rows = 0;
+        while (q.next()) {
+            rows += q.value(1).toLongLong();
+            const qint64 id = q.value(0).toLongLong();
+            if (!ids.contains(id))
+                ids << id;
+        }
+        if (rows > 0)
+            parts << QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(n.what)).arg(rows).arg(QString::fromUtf8(n.unit));
+    }
+    if (parts.isEmpty())
+        return {};
+    std::sort(ids.begin(), ids.end());
+    QStringList shown;
+    for (qint64 id : ids.mid(0, 10))
+        shown << QString::number(id);
+    if (ids.size() > 10)
+        shown << QStringLiteral("…");
+    return QStringLiteral("%1所属的患者已不存在(患者编号 %2)")
+        .arg(parts.join(QStringLiteral("、")), shown.join(QStringLiteral("、")));
 }
