@@ -163,22 +163,33 @@ QString DeleteGuard::orphans(Database &db)
         {"收费明细", "条", "Oral_Charge", "Patient_id"},
         {"预付款记录", "条", "Oral_Ysk", "Hz_ID"},
     };
-    QStringList parts;
+    // The IDs no patient has are the gaps between patients' IDs (and beyond both
+    // ends): few, each one step along a column's index, where asking every row for
+    // its patient took over half a second at a million bill lines.
+    QStringList selects;
+    for (int k = 0; k < 3; ++k)
+        selects << QStringLiteral("SELECT %1 AS k, x.%2 AS pid, count(*) AS n FROM gaps JOIN %3 x ON x.%2 BETWEEN gaps.lo AND gaps.hi "
+                                  "GROUP BY x.%2")
+                       .arg(k)
+                       .arg(QLatin1StringView(kPatientRows[k].column), QLatin1StringView(kPatientRows[k].table));
+    QSqlQuery q = db.query(QStringLiteral("WITH gaps AS ("
+                                          "SELECT ID + 1 AS lo, nxt - 1 AS hi FROM (SELECT ID, LEAD(ID) OVER (ORDER BY ID) AS nxt "
+                                          "FROM Oral_Patient) g WHERE nxt > ID + 1 "
+                                          "UNION ALL SELECT COALESCE(MAX(ID), 0) + 1, 9223372036854775807 FROM Oral_Patient "
+                                          "UNION ALL SELECT -9223372036854775807, COALESCE(MIN(ID), 1) - 1 FROM Oral_Patient) ")
+                           + selects.join(QStringLiteral(" UNION ALL ")));
+    qint64 rows[3] = {0, 0, 0};
     QList<qint64> ids;
-    for (const Named &n : kPatientRows) {
-        QSqlQuery q = db.query(QStringLiteral("SELECT x.%1, count(*) FROM %2 x WHERE x.%1 IS NOT NULL AND NOT EXISTS "
-                                              "(SELECT 1 FROM Oral_Patient p WHERE p.ID = x.%1) GROUP BY x.%1")
-                                   .arg(QLatin1StringView(n.column), QLatin1StringView(n.table)));
-        qint64 rows = 0;
-        while (q.next()) {
-            rows += q.value(1).toLongLong();
-            const qint64 id = q.value(0).toLongLong();
-            if (!ids.contains(id))
-                ids << id;
-        }
-        if (rows > 0)
-            parts << QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(n.what)).arg(rows).arg(QString::fromUtf8(n.unit));
+    while (q.next()) {
+        rows[q.value(0).toInt()] += q.value(2).toLongLong();
+        const qint64 id = q.value(1).toLongLong();
+        if (!ids.contains(id))
+            ids << id;
     }
+    QStringList parts;
+    for (int k = 0; k < 3; ++k)
+        if (rows[k] > 0)
+            parts << QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kPatientRows[k].what)).arg(rows[k]).arg(QString::fromUtf8(kPatientRows[k].unit));
     if (parts.isEmpty())
         return {};
     std::sort(ids.begin(), ids.end());
