@@ -6,6 +6,7 @@
 #include "common/ProgramFolder.h"
 #include "common/QtPrompter.h"
 #include "common/Startup.h"
+#include "data/DeleteGuard.h"
 #include "app/TfmMain.h"
 #include "patients/PatientSearchIndex.h"
 
@@ -88,7 +89,16 @@ int main(int argc, char *argv[])
         prompter.ShowMessage(QStringLiteral("发生错误!请联系管理员!"));
         return 1;
     }
-    if (args.contains(QStringLiteral("--demo")) && created) {
+    // Bills or advance movements of patients deleted under them (stored before saves and
+    // deletes took the patient first) count in no query by patient: say so until they are put right.
+    try {
+        const QString orphans = DeleteGuard::orphans(db);
+        if (!orphans.isEmpty())
+            prompter.MsgWarn(orphans + QStringLiteral("。按患者的查询和统计不包括这些记录,请管理员核对后补回患者或删除这些记录。"));
+    } catch (const DbError &e) {
+        prompter.ShowError(e.message());
+    }
+        if (args.contains(QStringLiteral("--demo")) && created) {
         try {
             DemoClinic::Options demo;
             demo.today = clock.today();

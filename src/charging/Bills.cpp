@@ -32,6 +32,14 @@ QVariantMap headerValues(const Bill &bill)
     };
 }
 
+// Takes the patient for the rest of the transaction: bills, refunds and deletes
+// of one patient then run one after the other (see BillStore::save).
+void takePatient(Database &db, qint64 patientId)
+{
+    if (!db.lockRow(QStringLiteral("Oral_Patient"), patientId))
+        throw DbError(BillStore::kPatientGone);
+}
+
 } // namespace
 
 Money::Fen Bill::linesTotal() const
@@ -112,6 +120,8 @@ Money::Fen BillStore::save(Bill &bill)
         }
         try {
             Database::Transaction tx(m_db);
+            // Before the balance is read: another desk's deduction for this patient ends first.
+            takePatient(m_db, bill.patientId);
             const QDateTime now = m_clock.now();
             Money::Fen deducted = 0;
             QString systemMemo = bill.systemMemo;
@@ -155,6 +165,7 @@ Money::Fen BillStore::save(Bill &bill)
                            QString(QStringLiteral("为") + bill.number + QStringLiteral("单付款!"))});
             tx.commit();
             bill.id = id;
+            bill.version = 0; // the store's default
             bill.systemMemo = systemMemo;
             return deducted;
         } catch (const DbError &) {
@@ -167,7 +178,7 @@ Money::Fen BillStore::save(Bill &bill)
     }
 }
 
-void BillStore::updateHeader(const Bill &bill)
+void BillStore::updateHeader(Bill &bill)
 {
     const QDateTime now = m_clock.now();
     QVariantMap header = headerValues(bill);
@@ -176,13 +187,18 @@ void BillStore::updateHeader(const Bill &bill)
         {QStringLiteral("MODIFYDATE"), now.date()},
         {QStringLiteral("MODIFYTIME"), now},
     });
-    m_db.updateRow(QStringLiteral("Oral_ChargeMain"), bill.id, header);
+    const QVariant version(bill.version);
+    if (m_db.updateRow(QStringLiteral("Oral_ChargeMain"), bill.id, header, &version) == 0)
+        throw LostEditError(m_db.lostEditText(QStringLiteral("Oral_ChargeMain"), bill.id));
+    ++bill.version;
 }
 
 qint64 AdvanceAccount::recharge(qint64 patientId, Money::Fen amount, const QString &method, const QString &document,
                                 const QString &memo)
 {
-    return m_db.insertRow(QStringLiteral("Oral_Ysk"), {
+    Database::Transaction tx(m_db);
+    takePatient(m_db, patientId);
+    const qint64 id = m_db.insertRow(QStringLiteral("Oral_Ysk"), {
         {QStringLiteral("Hz_ID"), patientId},
         {QStringLiteral("Yfk_je"), Money::toDouble(amount)},
         {QStringLiteral("Yfk_fs"), method},
@@ -190,11 +206,14 @@ qint64 AdvanceAccount::recharge(qint64 patientId, Money::Fen amount, const QStri
         {QStringLiteral("Yfk_ysdj"), document},
         {QStringLiteral("Yfk_Memo"), memo},
     });
+    tx.commit();
+    return id;
 }
 
 std::optional<qint64> AdvanceAccount::refund(qint64 patientId, Money::Fen amount, const QString &memo)
 {
     Database::Transaction tx(m_db);
+    takePatient(m_db, patientId);
     if (amount > BillStore::advanceBalance(m_db, patientId))
         return std::nullopt;
     const qint64 id = m_db.insertRow(QStringLiteral("Oral_Ysk"), {

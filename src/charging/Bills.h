@@ -27,6 +27,7 @@ struct Bill {
     static inline const QString kDeductAdvance = QStringLiteral("扣减预付款");
 
     qint64 id = 0;                 // header ID once stored
+    qint64 version = 0;            // the header's RowVersion as this bill last stored or read it
     QString number;                // Charge_dh
     QDateTime started;             // the moment the number was made from
     qint64 patientId = 0;
@@ -66,17 +67,28 @@ public:
     // A new bill for the patient: its number from now, today's date.
     Bill start(qint64 patientId) const;
 
+    // A bill or an advance movement for a patient deleted meanwhile (by another
+    // workstation) is refused with this.
+    static inline const QString kPatientGone =
+        QStringLiteral("该患者已被删除(可能是其他工作站删除的),这次的数据没有保存。请重新选择患者!");
+
     // Stores a new bill: header, lines and, when it is paid by "扣减预付款",
     // the deduction from the advance balance (the payment, or the balance when
-    // that is smaller), all in one transaction. A number already stored (another
-    // workstation, or two moments with the same digits) moves on to the next
-    // millisecond's number. Returns the amount deducted. A bill already stored
-    // only has its header updated (updateHeader): its lines and its deduction
-    // are never written twice. Throws DbError; nothing is stored then.
+    // that is smaller), all in one transaction. The transaction first takes the
+    // patient (Database::lockRow): deductions, refunds and deletes of one patient
+    // run one after the other, so the balance read is the one written against,
+    // and a patient deleted meanwhile refuses the bill (kPatientGone). A number
+    // already stored (another workstation, or two moments with the same digits)
+    // moves on to the next millisecond's number. Returns the amount deducted. A
+    // bill already stored only has its header updated (updateHeader): its lines
+    // and its deduction are never written twice. Throws DbError; nothing is
+    // stored then.
     Money::Fen save(Bill &bill);
     // Writes the header of a stored bill (an edit: MODIFYMAN, MODIFYDATE,
-    // MODIFYTIME); the lines and any deduction stay as they are.
-    void updateHeader(const Bill &bill);
+    // MODIFYTIME); the lines and any deduction stay as they are. Only while the
+    // header still has bill.version: a header another workstation changed or
+    // deleted since throws LostEditError (nothing is written), as RecordSet does.
+    void updateHeader(Bill &bill);
 
 private:
     Database &m_db;
@@ -90,6 +102,8 @@ class AdvanceAccount {
 public:
     AdvanceAccount(Database &db, const Clock &clock) : m_db(db), m_clock(clock) {}
 
+    // Recharges and refunds take the patient as a bill's deduction does (BillStore::save)
+    // and throw DbError with BillStore::kPatientGone when the patient was deleted.
     // A recharge of amount (as typed; a negative amount stands as typed). Returns the row ID.
     qint64 recharge(qint64 patientId, Money::Fen amount, const QString &method, const QString &document,
                     const QString &memo);

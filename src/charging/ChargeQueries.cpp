@@ -16,7 +16,7 @@ namespace {
 const QString kLinesSelect = QStringLiteral(
     "SELECT c.ID, c.Charge_dh, h.hz_Name AS Patient_Name, x.Charge_Name AS Item_Name, c.Charge_Price, c.Charge_Count, "
     "x.Charge_Unit, c.Charge_Price*c.Charge_Count AS Amount, c.Charge_Memo, c.CREATEDATE, y.Medical_Name AS Doctor_Name, "
-    "h.hz_Source, m.Charge_YH, COALESCE(m.Charge_YH,0)-COALESCE(m.Charge_Sskx,0) AS Owed "
+    "h.hz_Source, m.Charge_YH, COALESCE(m.Charge_YH,0)-COALESCE(m.Charge_Sskx,0) AS Owed, m.RowVersion AS Bill_Version "
     "FROM Oral_Charge c JOIN Oral_ChargeMain m ON m.Charge_dh=c.Charge_dh "
     "JOIN Oral_Medical y ON y.ID=m.Patient_Handing JOIN Oral_Patient h ON h.ID=m.Patient_id "
     "JOIN Oral_ChargeItem x ON x.ID=c.Charge_ID");
@@ -142,20 +142,32 @@ QStringList lineYears(Database &db, const QDate &today)
     return years;
 }
 
-Deleted deleteBill(Database &db, const QString &number)
+Deleted deleteBill(Database &db, const QString &number, const QVariant &version)
 {
     Deleted out;
     Database::Transaction tx(db);
-    const QVariant patient = db.scalar(QStringLiteral("SELECT Patient_id FROM Oral_ChargeMain WHERE Charge_dh = ?"), {number});
+    QSqlQuery h = db.query(QStringLiteral("SELECT ID, Patient_id FROM Oral_ChargeMain WHERE Charge_dh = ?"), {number});
+    if (!h.next())
+        throw LostEditError(Database::lostEditText(true, {}, {}, kNotDeleted));
+    const qint64 id = h.value(0).toLongLong();
+    const QVariant patient = h.value(1);
+    h.finish();
+    // The patient first, as a bill's save takes him: the deduction goes back
+    // while none of his deductions or refunds is reading the balance.
+    if (!patient.isNull())
+        db.lockRow(QStringLiteral("Oral_Patient"), patient.toLongLong());
+    // Only the header as it was listed: the version is compared in the DELETE itself.
+    out.headers = db.exec(QStringLiteral("DELETE FROM Oral_ChargeMain WHERE ID = ? AND RowVersion = ?"), {id, version});
+    if (out.headers == 0)
+        throw LostEditError(db.lostEditText(QStringLiteral("Oral_ChargeMain"), id, kNotDeleted));
     // The deduction a bill made is the row naming it as its document with an
     // expense and no payment in; a recharge whose typed document happens to
     // match stays.
-    if (patient.isValid() && !patient.isNull())
+    if (!patient.isNull())
         out.deductions = db.exec(QStringLiteral("DELETE FROM Oral_Ysk WHERE Yfk_ysdj = ? AND Hz_ID = ? AND Yfk_zc IS NOT NULL "
                                                 "AND Yfk_je IS NULL"),
                                  {number, patient});
     out.lines = db.exec(QStringLiteral("DELETE FROM Oral_Charge WHERE Charge_dh = ?"), {number});
-    out.headers = db.exec(QStringLiteral("DELETE FROM Oral_ChargeMain WHERE Charge_dh = ?"), {number});
     tx.commit();
     return out;
 }

@@ -84,7 +84,8 @@ namespace ChargeQueries {
 // Bill lines (one row per Oral_Charge line whose bill, doctor, patient and item
 // exist): ID, Charge_dh, Patient_Name, Item_Name, Charge_Price, Charge_Count,
 // Charge_Unit, Amount (price × quantity, empty on simple bills), Charge_Memo,
-// CREATEDATE (the line's), Doctor_Name, hz_Source, Charge_YH, Owed; by bill number.
+// CREATEDATE (the line's), Doctor_Name, hz_Source, Charge_YH, Owed, Bill_Version
+// (the header's RowVersion); by bill number.
 ChargeStatement lines(const Dialect &d, const ChargeFilter &f);
 // Bill headers: every column of Oral_ChargeMain plus Patient_Name, Doctor_Name
 // and Owed; by date, then as stored.
@@ -107,9 +108,13 @@ struct Deleted {
     int deductions = 0;
 };
 // Deletes a whole bill: its header, its lines and what it took from the
-// patient's advance balance, in one transaction. Throws DbError; nothing is
-// deleted then.
-Deleted deleteBill(Database &db, const QString &number);
+// patient's advance balance, in one transaction, taking the patient first as a
+// bill's save does. Only while the header still has `version` (its RowVersion
+// when listed): a bill another workstation corrected or deleted since throws
+// LostEditError. Throws DbError; nothing is deleted then.
+Deleted deleteBill(Database &db, const QString &number, const QVariant &version);
+// What a refused delete did not do, after the lost-edit message.
+inline const QString kNotDeleted = QStringLiteral("这次没有删除,请重新查询后再决定是否删除。");
 
 // Reads a stored header for the correction panel; nullopt when it is gone. Throws DbError.
 std::optional<BillCorrection> readCorrection(Database &db, qint64 id);

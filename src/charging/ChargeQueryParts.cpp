@@ -49,6 +49,9 @@ bool deleteCurrentBill(AppContext &ctx, RecordSet &list)
     if (list.currentRow() < 0)
         return false;
     const QString number = list.value(QStringLiteral("Charge_dh")).toString();
+    // The header's version as listed: a bill corrected or deleted since is not deleted.
+    const QVariant version =
+        list.value(list.hasField(QStringLiteral("Bill_Version")) ? QStringLiteral("Bill_Version") : QStringLiteral("RowVersion"));
     // The whole bill goes: a header without its lines (or lines without their
     // header) would count in no query and in no arrears.
     if (ctx.prompter.MsgAskOKCancel(QStringLiteral("您确认要删除单号为") + number + QStringLiteral("记录吗?该单号可能关联多笔收费记录!"),
@@ -56,7 +59,7 @@ bool deleteCurrentBill(AppContext &ctx, RecordSet &list)
         != PromptButton::Ok)
         return false;
     try {
-        ChargeQueries::deleteBill(ctx.db, number);
+        ChargeQueries::deleteBill(ctx.db, number, version);
     } catch (const DbError &e) {
         ctx.prompter.ShowError(e.message());
         return false;

@@ -170,13 +170,14 @@ void TfmHzSf::deleteBill()
     if (ADOQueryMaster->currentRow() < 0)
         return;
     const QString number = ADOQueryMaster->value(QStringLiteral("Charge_dh")).toString();
+    const QVariant version = ADOQueryMaster->value(QStringLiteral("RowVersion"));
     const QString listing = RecordListing(*ADOQueryMaster, ADOQueryMaster->currentRow());
     // Asked twice, as the clinic is used to for money.
     for (int i = 0; i < 2; ++i)
         if (ctx().prompter.MsgAskOKCancel(listing, QStringLiteral("删除提醒")) != PromptButton::Ok)
             return;
     try {
-        ChargeQueries::deleteBill(ctx().db, number);
+        ChargeQueries::deleteBill(ctx().db, number, version);
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
         return;

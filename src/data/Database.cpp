@@ -12,12 +12,35 @@
 
 namespace {
 
-QString errorText(const QSqlError &e)
+QString rawText(const QSqlError &e)
 {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
     return t;
+}
+
+// Another connection held the lock for longer than the busy timeout: SQLite's
+// SQLITE_BUSY or SQLITE_LOCKED (with any extended code), PostgreSQL's
+// lock_not_available (lock_timeout).
+bool waitedTooLong(Engine engine, const QSqlError &e)
+{
+    const QString code = e.nativeErrorCode();
+    if (engine == Engine::PostgreSQL)
+        return code == u"55P03";
+    bool numeric = false;
+    const int n = code.toInt(&numeric) & 0xff;
+    return (numeric && (n == 5 || n == 6)) || e.databaseText().contains(QLatin1StringView("database is locked"));
+}
+
+QDateTime storedTime(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    QDateTime t = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    return t.isValid() ? t : QDateTime::fromString(v.toString(), Qt::ISODate);
 }
 
 void checkColumns(const TableDef *t, const QString &table, const QVariantMap &values)
@@ -51,7 +74,7 @@ bool Database::open(const DatabaseOptions &options, QString *error)
             QDir().mkpath(QFileInfo(options.sqlitePath).absolutePath());
             db.setDatabaseName(options.sqlitePath);
             // Other workstations may hold the file briefly; wait for them instead of failing.
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
         } else {
             db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
             // The whole libpq connection string goes through; its password, if any,
@@ -59,7 +82,7 @@ bool Database::open(const DatabaseOptions &options, QString *error)
             db.setConnectOptions(options.pgConnectInfo);
         }
         if (!db.open())
-            err = errorText(db.lastError());
+            err = rawText(db.lastError());
     }
     if (err.isEmpty()) {
         try {
@@ -74,6 +97,9 @@ bool Database::open(const DatabaseOptions &options, QString *error)
                     exec(QStringLiteral("SELECT set_config('TimeZone', ?, false)"), {QString::fromUtf8(zone)});
                 if (!options.pgSchema.isEmpty())
                     exec(QStringLiteral("SELECT set_config('search_path', ?, false)"), {options.pgSchema});
+                // A row another workstation holds (a bill being saved for the same patient)
+                // is waited for as long as SQLite waits for the file, not for ever.
+                exec(QStringLiteral("SELECT set_config('lock_timeout', ?, false)"), {QString::number(options.busyTimeoutMs)});
             }
         } catch (const DbError &e) {
             err = e.message();
@@ -91,6 +117,7 @@ bool Database::open(const DatabaseOptions &options, QString *error)
 void Database::close()
 {
     m_services.clear();
+    m_failed.clear();
     if (QSqlDatabase::contains(m_name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -121,16 +148,30 @@ QVariant Database::bindValue(const QVariant &v)
     return v;
 }
 
+QString Database::errorText(const QSqlError &e) const
+{
+    return waitedTooLong(m_dialect.engine(), e) ? kBusyMessage : rawText(e);
+}
+
+void Database::fail(QSqlQuery &q, const QString &sql)
+{
+    const QString text = errorText(q.lastError());
+    // In a PostgreSQL transaction the statement is freed only once the transaction has ended.
+    if (m_dialect.isPostgres() && m_txDepth > 0)
+        m_failed.push_back(std::move(q));
+    throw DbError(text, sql);
+}
+
 void Database::prepare(QSqlQuery &q, const QString &sql)
 {
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()), sql);
+        fail(q, sql);
 }
 
 void Database::run(QSqlQuery &q, const QString &sql)
 {
     if (!q.exec())
-        throw DbError(errorText(q.lastError()), sql);
+        fail(q, sql);
 }
 
 QSqlQuery Database::query(const QString &sql, const QVariantList &values)
@@ -140,7 +181,7 @@ QSqlQuery Database::query(const QString &sql, const QVariantList &values)
     if (values.isEmpty()) {
         // Nothing to bind: run it directly (PostgreSQL cannot prepare DDL).
         if (!q.exec(sql))
-            throw DbError(errorText(q.lastError()), sql);
+            fail(q, sql);
         return q;
     }
     prepare(q, sql);
@@ -258,15 +299,75 @@ bool Database::tableExists(const QString &table)
         > 0;
 }
 
+bool Database::lockRow(const QString &table, qint64 id)
+{
+    const TableDef *t = Schema::table(table);
+    checkColumns(t, table, {});
+    if (m_txDepth == 0)
+        throw DbError(QStringLiteral("lockRow needs a transaction"));
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(t->columns.front().name, t->name)
+        + (m_dialect.isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
+    QSqlQuery q = query(sql, {id});
+    return q.next();
+}
+
+QString Database::lostEditText(bool deleted, const QString &who, const QDateTime &when, const QString &undone)
+{
+    if (deleted)
+        return QStringLiteral("该记录已被其他用户删除,") + undone;
+    if (who.isEmpty() || !when.isValid())
+        return QStringLiteral("该记录已被其他用户修改,") + undone;
+    return QStringLiteral("该记录已被 %1 于 %2 修改,").arg(who, when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) + undone;
+}
+
+QString Database::lostEditText(const QString &table, qint64 id, const QString &undone)
+{
+    const TableDef *t = Schema::table(table);
+    checkColumns(t, table, {});
+    if (!t->audit) {
+        const bool gone = !scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(t->name, t->columns.front().name), {id}).isValid();
+        return lostEditText(gone, {}, {}, undone);
+    }
+    QSqlQuery q = query(QStringLiteral("SELECT MODIFYMAN, MODIFYTIME FROM %1 WHERE %2 = ?").arg(t->name, t->columns.front().name),
+                        {id});
+    if (!q.next())
+        return lostEditText(true, {}, {}, undone);
+    return lostEditText(false, q.value(0).toString().trimmed(), storedTime(q.value(1)), undone);
+}
+
+void Database::endTransaction(bool commit)
+{
+    QSqlDatabase c = connection();
+    QString error;
+    if (commit && !c.commit())
+        error = errorText(c.lastError());
+    if (!commit || !error.isEmpty())
+        c.rollback();
+    m_failed.clear();
+    if (!error.isEmpty())
+        throw DbError(error);
+}
+
 Database::Transaction::Transaction(Database &db) : m_db(db)
 {
-    // Nested transactions join the outer one; only the outermost commits.
-    if (m_db.m_txDepth == 0)
-        m_db.m_txFailed = false;
-    if (m_db.m_txDepth++ == 0 && !m_db.connection().transaction()) {
+    if (m_db.m_txDepth++ > 0)
+        return;
+    m_db.m_txFailed = false;
+    QSqlDatabase c = m_db.connection();
+    bool begun = false;
+    QSqlError error;
+    if (m_db.m_dialect.isPostgres()) {
+        begun = c.transaction();
+        error = c.lastError();
+    } else {
+        QSqlQuery q(c);
+        begun = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        error = q.lastError();
+    }
+    if (!begun) {
         --m_db.m_txDepth;
         m_done = true;
-        throw DbError(errorText(m_db.connection().lastError()));
+        throw DbError(m_db.errorText(error));
     }
 }
 
@@ -276,7 +377,7 @@ Database::Transaction::~Transaction()
         return;
     m_db.m_txFailed = true;
     if (--m_db.m_txDepth == 0)
-        m_db.connection().rollback();
+        m_db.endTransaction(false);
 }
 
 void Database::Transaction::commit()
@@ -287,12 +388,8 @@ void Database::Transaction::commit()
     if (--m_db.m_txDepth > 0)
         return;
     if (m_db.m_txFailed) {
-        m_db.connection().rollback();
+        m_db.endTransaction(false);
         throw DbError(QStringLiteral("保存失败,所有修改已撤销"));
     }
-    if (!m_db.connection().commit()) {
-        const QString msg = errorText(m_db.connection().lastError());
-        m_db.connection().rollback();
-        throw DbError(msg);
-    }
+    m_db.endTransaction(true);
 }

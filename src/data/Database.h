@@ -12,6 +12,10 @@
 #include <memory>
 #include <stdexcept>
 #include <typeindex>
+#include <vector>
+
+class QDateTime;
+class QSqlError;
 
 // A statement the store refused. message() is the store's own text, which the
 // windows show as it stands.
@@ -27,11 +31,22 @@ private:
     QString m_sql;
 };
 
+// A statement made with the version a row was read at changed nothing: another
+// workstation changed the row, or deleted it, since. message() says which, in
+// the words every window shows for a lost edit (see lostEditText).
+class LostEditError : public DbError {
+public:
+    using DbError::DbError;
+};
+
 struct DatabaseOptions {
     Engine engine = Engine::SQLite;
     QString sqlitePath;      // the database file
     QString pgConnectInfo;   // libpq connection string or "service=name"
     QString pgSchema;        // optional search_path, used by the tests
+    // How long a statement waits for another workstation's lock before it gives
+    // up with kBusyMessage (SQLite's busy timeout, PostgreSQL's lock_timeout).
+    int busyTimeoutMs = 10000;
 };
 
 // The one connection of the process. Every statement binds its values; the
@@ -74,6 +89,28 @@ public:
 
     bool tableExists(const QString &table);
 
+    // Inside a transaction: takes the row of that ID for this transaction (other
+    // transactions that take it wait until this one ends) and says whether it
+    // exists. On PostgreSQL a row lock (SELECT ... FOR UPDATE); on SQLite every
+    // transaction already holds the write lock (Transaction), so this only looks.
+    // What is read after it is what the last transaction that held it left.
+    // Throws DbError.
+    bool lockRow(const QString &table, qint64 id);
+
+    // What the user reads when another workstation held the store for longer than
+    // the busy timeout: instead of the engine's "database is locked".
+    static inline const QString kBusyMessage = QStringLiteral(
+        "其他工作站正在保存数据,本机等候超时,这次操作没有完成,数据没有改动。请稍候再试一次;"
+        "如果一直如此,请查看其他工作站是否有停住的程序,关闭它后再试。");
+
+    // The lost-edit message: the row was changed by who at when (MODIFYMAN,
+    // MODIFYTIME; "其他用户" when they are empty), or deleted; undone says what
+    // did not happen ("您的修改没有保存。").
+    static QString lostEditText(bool deleted, const QString &who, const QDateTime &when,
+                                const QString &undone = QStringLiteral("您的修改没有保存。"));
+    // The same for a row as it is stored now (deleted when gone). Throws DbError.
+    QString lostEditText(const QString &table, qint64 id, const QString &undone = QStringLiteral("您的修改没有保存。"));
+
     // One T(Database &) per connection, made on first use and dropped when the
     // connection closes: state that every window over this database shares
     // (the patient search index).
@@ -90,7 +127,12 @@ public:
     // both engines compare them with stored date/times.
     static QVariant bindValue(const QVariant &v);
 
-    // Commits on commit(); rolls back if destroyed before.
+    // Commits on commit(); rolls back if destroyed before. Every transaction the
+    // program runs writes, so on SQLite it begins IMMEDIATE: it takes the write
+    // lock first, waiting for other workstations up to the busy timeout, instead
+    // of reading first and then being refused the write at once (a deferred
+    // transaction that read cannot wait: SQLite does not call the busy handler
+    // for it). Nested transactions join the outermost.
     class Transaction {
     public:
         explicit Transaction(Database &db);
@@ -107,11 +149,18 @@ public:
 private:
     void prepare(QSqlQuery &q, const QString &sql);
     void run(QSqlQuery &q, const QString &sql);
+    [[noreturn]] void fail(QSqlQuery &q, const QString &sql);
+    QString errorText(const QSqlError &e) const;
+    void endTransaction(bool commit);
 
     DatabaseOptions m_options;
     Dialect m_dialect;
     QString m_name;
     int m_txDepth = 0;
     bool m_txFailed = false; // an inner transaction gave up: the outer one must not commit
+    // Statements that failed inside a PostgreSQL transaction, kept until it ends:
+    // freeing a prepared statement in an aborted transaction fails (Qt then warns
+    // "Unable to free statement").
+    std::vector<QSqlQuery> m_failed;
     std::map<std::type_index, std::shared_ptr<void>> m_services;
 };

@@ -3,6 +3,8 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 
+#include <QSqlQuery>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -127,6 +129,13 @@ int DeleteGuard::deleteRow(Database &db, const QString &table, qint64 id)
         throw DbError(QStringLiteral("未知的数据表: %1").arg(table));
     const Rule *r = ruleFor(t->name);
     Database::Transaction tx(db);
+    // Taken before anything is counted: whoever writes rows naming it (a bill's save)
+    // takes it too, so either that save has ended and its rows count, or it waits
+    // and then finds the row gone.
+    if (!db.lockRow(t->name, id)) {
+        tx.commit();
+        return 0;
+    }
     int rows = 0;
     if (r) {
         // Asked again inside the transaction: a bill may have been saved since the question.
@@ -139,4 +148,56 @@ int DeleteGuard::deleteRow(Database &db, const QString &table, qint64 id)
     rows += db.deleteRow(t->name, id);
     tx.commit();
     return rows;
+}
+
+QString DeleteGuard::orphans(Database &db)
+{
+    struct Named {
+        const char *what;
+        const char *unit;
+        const char *table;
+        const char *column;
+    };
+    static const Named kPatientRows[] = {
+        {"收费单", "张", "Oral_ChargeMain", "Patient_id"},
+        {"收费明细", "条", "Oral_Charge", "Patient_id"},
+        {"预付款记录", "条", "Oral_Ysk", "Hz_ID"},
+    };
+    // The IDs no patient has are the gaps between patients' IDs (and beyond both
+    // ends): few, each one step along a column's index, where asking every row for
+    // its patient took over half a second at a million bill lines.
+    QStringList selects;
+    for (int k = 0; k < 3; ++k)
+        selects << QStringLiteral("SELECT %1 AS k, x.%2 AS pid, count(*) AS n FROM gaps JOIN %3 x ON x.%2 BETWEEN gaps.lo AND gaps.hi "
+                                  "GROUP BY x.%2")
+                       .arg(k)
+                       .arg(QLatin1StringView(kPatientRows[k].column), QLatin1StringView(kPatientRows[k].table));
+    QSqlQuery q = db.query(QStringLiteral("WITH gaps AS ("
+                                          "SELECT ID + 1 AS lo, nxt - 1 AS hi FROM (SELECT ID, LEAD(ID) OVER (ORDER BY ID) AS nxt "
+                                          "FROM Oral_Patient) g WHERE nxt > ID + 1 "
+                                          "UNION ALL SELECT COALESCE(MAX(ID), 0) + 1, 9223372036854775807 FROM Oral_Patient "
+                                          "UNION ALL SELECT -9223372036854775807, COALESCE(MIN(ID), 1) - 1 FROM Oral_Patient) ")
+                           + selects.join(QStringLiteral(" UNION ALL ")));
+    qint64 rows[3] = {0, 0, 0};
+    QList<qint64> ids;
+    while (q.next()) {
+        rows[q.value(0).toInt()] += q.value(2).toLongLong();
+        const qint64 id = q.value(1).toLongLong();
+        if (!ids.contains(id))
+            ids << id;
+    }
+    QStringList parts;
+    for (int k = 0; k < 3; ++k)
+        if (rows[k] > 0)
+            parts << QStringLiteral("%1 %2 %3").arg(QString::fromUtf8(kPatientRows[k].what)).arg(rows[k]).arg(QString::fromUtf8(kPatientRows[k].unit));
+    if (parts.isEmpty())
+        return {};
+    std::sort(ids.begin(), ids.end());
+    QStringList shown;
+    for (qint64 id : ids.mid(0, 10))
+        shown << QString::number(id);
+    if (ids.size() > 10)
+        shown << QStringLiteral("…");
+    return QStringLiteral("%1所属的患者已不存在(患者编号 %2)")
+        .arg(parts.join(QStringLiteral("、")), shown.join(QStringLiteral("、")));
 }

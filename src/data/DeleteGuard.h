@@ -26,8 +26,18 @@ public:
     static QString dependantsNote(Database &db, const QString &table, qint64 id);
 
     // Deletes the row and its dependants in one transaction; returns the rows
-    // deleted (0 when the row was gone already). Checks the refusal again inside
-    // the transaction. Throws DbError (with the refusal's text when the row has
-    // become used meanwhile); nothing is deleted then.
+    // deleted (0 when the row was gone already). The transaction first takes the
+    // row (Database::lockRow) and then checks the refusal again: a bill being
+    // saved for a patient ends before the patient's uses are counted, and no bill
+    // is stored for him while he is being deleted (BillStore::save takes him too).
+    // Throws DbError (with the refusal's text when the row has become used
+    // meanwhile); nothing is deleted then.
     static int deleteRow(Database &db, const QString &table, qint64 id);
+
+    // Rows naming a patient who no longer exists: bills, bill lines and advance
+    // movements stored before bills and deletes took the patient first (a delete
+    // on one workstation while another saved a bill). The queries that join the
+    // patient do not show them. Empty when there are none, otherwise e.g.
+    // "收费单 2 张、预付款记录 1 条所属的患者已不存在(患者编号 17、23)". Throws DbError.
+    static QString orphans(Database &db);
 };

@@ -1134,9 +1134,9 @@ bool RecordSet::resolveConflict(qint64 id)
     const QString kTitle = QStringLiteral("保存冲突");
     const QString kTyped = QStringLiteral("您输入的内容如下(没有保存,可按 Ctrl+C 复制):\n\r\n\r");
     if (!exists) {
-        const QString text = QStringLiteral("该记录已被其他用户删除,您的修改没有保存。\n\n"
-                                            "确定:移去该记录,并列出您输入的内容以便复制\n"
-                                            "取消:返回,您输入的内容仍在屏幕上");
+        const QString text = Database::lostEditText(true, {}, {})
+            + QStringLiteral("\n\n确定:移去该记录,并列出您输入的内容以便复制\n"
+                             "取消:返回,您输入的内容仍在屏幕上");
         if (p.MsgAskOKCancel(text, kTitle) != PromptButton::Ok)
             return false;
         dropEditedRow();
@@ -1144,7 +1144,8 @@ bool RecordSet::resolveConflict(qint64 id)
             p.MsgWarn(kTyped + typed, kTitle);
         return false;
     }
-    QString who, when;
+    QString who;
+    QDateTime when;
     const int man = stored.indexOf(QStringLiteral("MODIFYMAN"));
     const int time = stored.indexOf(QStringLiteral("MODIFYTIME"));
     if (man >= 0)
@@ -1152,12 +1153,9 @@ bool RecordSet::resolveConflict(qint64 id)
     if (time >= 0) {
         const QVariant t = convert(stored.value(time), ColumnType::DateTime);
         if (!t.isNull())
-            when = t.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            when = t.toDateTime();
     }
-    const QString changed = who.isEmpty() || when.isEmpty()
-        ? QStringLiteral("该记录已被其他用户修改,您的修改没有保存。")
-        : QStringLiteral("该记录已被 %1 于 %2 修改,您的修改没有保存。").arg(who, when);
-    const QString text = changed
+    const QString text = Database::lostEditText(false, who, when)
         + QStringLiteral("\n\n确定:重新读取该记录,并列出您输入的内容以便复制\n"
                          "取消:返回,您输入的内容仍在屏幕上");
     if (p.MsgAskOKCancel(text, kTitle) != PromptButton::Ok)

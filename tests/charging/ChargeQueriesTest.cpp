@@ -148,7 +148,7 @@ private slots:
         advance.recharge(c.zhang, Money::fromDouble(50), QStringLiteral("现金"), b.number, {});
         c.bill(QStringLiteral("KEEP"), c.zhang, c.drWang, env.clock.today(), 30, 30, {{c.pull, 30, 1}});
 
-        const ChargeQueries::Deleted d = ChargeQueries::deleteBill(env.db, b.number);
+        const ChargeQueries::Deleted d = ChargeQueries::deleteBill(env.db, b.number, b.version);
         QCOMPARE(d.headers, 1);
         QCOMPARE(d.lines, 2);
         QCOMPARE(d.deductions, 1);
@@ -174,7 +174,7 @@ private slots:
             env.db.exec(QStringLiteral("CREATE TRIGGER keep_headers BEFORE DELETE ON Oral_ChargeMain "
                                        "BEGIN SELECT RAISE(ABORT, 'kept'); END"));
         }
-        QVERIFY_THROWS_EXCEPTION(DbError, ChargeQueries::deleteBill(env.db, QStringLiteral("B1")));
+        QVERIFY_THROWS_EXCEPTION(DbError, ChargeQueries::deleteBill(env.db, QStringLiteral("B1"), 0));
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Oral_Charge")).toInt(), 1);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Oral_ChargeMain")).toInt(), 1);
     }

@@ -6,6 +6,7 @@
 #include "charging/Bills.h"
 #include "common/TextRoutines.h"
 #include "charging/ChargeParts.h"
+#include "charging/ChargeQueries.h"
 #include "charging/TfmJMB_Mx.h"
 #include "charging/TfmQFSK.h"
 #include "charging/Tfm_JmsfNew.h"
@@ -212,6 +213,24 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("120.00")) && text.contains(QStringLiteral("300.00")));
         QVERIFY(text.contains(number));
         QVERIFY(text.contains(QStringLiteral("张三")) && text.contains(QStringLiteral("李明华")));
+    }
+
+    // The saved bill is deleted at another desk meanwhile: saving an edit of it
+    // says so and stores nothing, where it used to report a save.
+    void simpleBillResavedAfterADelete()
+    {
+        TestEnv env;
+        const Clinic c = clinic(env);
+        auto w = openWindow<Tfm_JmsfNew>(env, c.patient);
+        QVERIFY(w);
+        typeInto(w->itemFields[0], QStringLiteral("120"));
+        w->sbSave->click();
+        QCOMPARE(env.prompter.last(), QStringLiteral("数据已经成功保存!"));
+        ChargeQueries::deleteBill(env.db, w->bill()->number, w->bill()->version);
+        typeInto(w->details->edtMemo, QStringLiteral("改正"));
+        w->sbSave->click();
+        QCOMPARE(env.prompter.last(), QStringLiteral("该记录已被其他用户删除,您的修改没有保存。"));
+        QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_ChargeMain")), 0);
     }
 
     void simpleBillFromTheAdvance()

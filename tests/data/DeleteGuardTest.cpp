@@ -208,6 +208,30 @@ private slots:
         add(env, "Oral_pic", {{"Patient_id", p.id}});
         QCOMPARE(count(env, QStringLiteral("SELECT count(*) FROM Oral_pic WHERE Patient_id = ?"), {p.id}), 3);
     }
+
+    // Money rows of patients no longer there (stored before a bill's save and a
+    // delete took the patient first) are reported; rows of existing patients, and
+    // rows naming no patient, are not.
+    void orphansOfDeletedPatients()
+    {
+        TestEnv env;
+        QCOMPARE(DeleteGuard::orphans(env.db), QString());
+        const qint64 kept = add(env, "Oral_Patient", {{"hz_Name", QStringLiteral("张三")}});
+        add(env, "Oral_ChargeMain", {{"Charge_dh", QStringLiteral("A")}, {"Patient_id", kept}});
+        add(env, "Oral_Charge", {{"Charge_dh", QStringLiteral("A")}, {"Patient_id", kept}});
+        add(env, "Oral_Ysk", {{"Hz_ID", kept}, {"Yfk_je", 100.0}});
+        add(env, "Oral_ChargeMain", {{"Charge_dh", QStringLiteral("N")}});
+        QCOMPARE(DeleteGuard::orphans(env.db), QString());
+        for (qint64 gone : {qint64(900), qint64(23)}) {
+            const QString dh = QStringLiteral("B%1").arg(gone);
+            add(env, "Oral_ChargeMain", {{"Charge_dh", dh}, {"Patient_id", gone}});
+            add(env, "Oral_Charge", {{"Charge_dh", dh}, {"Patient_id", gone}});
+        }
+        add(env, "Oral_Charge", {{"Charge_dh", QStringLiteral("B23")}, {"Patient_id", 23}});
+        add(env, "Oral_Ysk", {{"Hz_ID", 900}, {"Yfk_zc", 50.0}});
+        QCOMPARE(DeleteGuard::orphans(env.db),
+                 QStringLiteral("收费单 2 张、收费明细 3 条、预付款记录 1 条所属的患者已不存在(患者编号 23、900)"));
+    }
 };
 
 CLINIC_TEST(DeleteGuardTest)

@@ -1,4 +1,5 @@
 #include "support/CrashHarness.h"
+#include "support/DeskProcess.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr const char *kSaveVar = "CLINIC_CRASH_SAVE";
-constexpr const char *kEngineVar = "CLINIC_CRASH_ENGINE";
-constexpr const char *kSqliteVar = "CLINIC_CRASH_SQLITE";
-constexpr const char *kPgVar = "CLINIC_CRASH_PG";
-constexpr const char *kSchemaVar = "CLINIC_CRASH_SCHEMA";
 
 std::map<std::string, CrashHarness::Save> &saves()
 {
@@ -39,11 +36,7 @@ bool startChild(Child &child, const QString &save, const DatabaseOptions &o, QSt
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kSaveVar), save);
-    env.insert(QString::fromLatin1(kEngineVar), o.engine == Engine::PostgreSQL ? QStringLiteral("pg") : QStringLiteral("sqlite"));
-    env.insert(QString::fromLatin1(kSqliteVar), o.sqlitePath);
-    env.insert(QString::fromLatin1(kPgVar), o.pgConnectInfo);
-    env.insert(QString::fromLatin1(kSchemaVar), o.pgSchema);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    DeskProcess::putOptions(env, o);
     child.process.setProcessEnvironment(env);
     child.process.setProcessChannelMode(QProcess::SeparateChannels);
     child.process.start(QCoreApplication::applicationFilePath(), {});
@@ -91,14 +84,9 @@ bool CrashHarness::childMain(int argc, char **argv, int *exitCode)
         *exitCode = 2;
         return true;
     }
-    DatabaseOptions o;
-    o.engine = qgetenv(kEngineVar) == "pg" ? Engine::PostgreSQL : Engine::SQLite;
-    o.sqlitePath = qEnvironmentVariable(kSqliteVar);
-    o.pgConnectInfo = qEnvironmentVariable(kPgVar);
-    o.pgSchema = qEnvironmentVariable(kSchemaVar);
     Database db;
     QString error;
-    if (!db.open(o, &error)) {
+    if (!db.open(DeskProcess::takeOptions(), &error)) {
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(error));
         *exitCode = 3;
         return true;

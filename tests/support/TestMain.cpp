@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 
 #include "support/CrashHarness.h"
+#include "support/DeskProcess.h"
 
 #include "common/AppLook.h"
 #include "common/DateFormats.h"
@@ -30,6 +31,9 @@ int run(int argc, char **argv)
 {
     // Started again by the crash harness: run the one save and leave.
     if (int code = 0; CrashHarness::childMain(argc, argv, &code))
+        return code;
+    // Started again as another workstation: serve its rounds and leave.
+    if (int code = 0; DeskProcess::childMain(argc, argv, &code))
         return code;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
