@@ -98,7 +98,7 @@ int main(int argc, char *argv[])
     } catch (const DbError &e) {
         prompter.ShowError(e.message());
     }
-        if (args.contains(QStringLiteral("--demo")) && created) {
+    if (args.contains(QStringLiteral("--demo")) && created) {
         try {
             DemoClinic::Options demo;
             demo.today = clock.today();
