@@ -161,7 +161,10 @@ private slots:
     void moneyTexts()
     {
         QCOMPARE(Money::parse(QStringLiteral("1,234.5")), Fen(123450));
-        QCOMPARE(Money::parse(QStringLiteral(" -3.255 ")), Fen(-326));
+        QCOMPARE(Money::parse(QStringLiteral(" -3.25 ")), Fen(-325));
+        // Typed amounts are read by the amount rule: no third decimal, no exponent.
+        QVERIFY(!Money::parse(QStringLiteral(" -3.255 ")));
+        QVERIFY(!Money::parse(QStringLiteral("1e2")));
         QVERIFY(!Money::parse(QStringLiteral("12a")));
         QVERIFY(!Money::parse(QString()));
         QCOMPARE(Money::parseOrZero(QStringLiteral("  ")), Fen(0));
