@@ -1,5 +1,6 @@
 #include "charging/ChargeQueries.h"
 
+#include "charging/Bills.h"
 #include "common/Clock.h"
 #include "common/LoginContext.h"
 #include "data/Database.h"
@@ -147,13 +148,8 @@ Deleted deleteBill(Database &db, const QString &number)
     Deleted out;
     Database::Transaction tx(db);
     const QVariant patient = db.scalar(QStringLiteral("SELECT Patient_id FROM Oral_ChargeMain WHERE Charge_dh = ?"), {number});
-    // The deduction a bill made is the row naming it as its document with an
-    // expense and no payment in; a recharge whose typed document happens to
-    // match stays.
     if (patient.isValid() && !patient.isNull())
-        out.deductions = db.exec(QStringLiteral("DELETE FROM Oral_Ysk WHERE Yfk_ysdj = ? AND Hz_ID = ? AND Yfk_zc IS NOT NULL "
-                                                "AND Yfk_je IS NULL"),
-                                 {number, patient});
+        out.deductions = db.exec(QStringLiteral("DELETE FROM Oral_Ysk WHERE ") + BillStore::kDeductionOf, {number, patient});
     out.lines = db.exec(QStringLiteral("DELETE FROM Oral_Charge WHERE Charge_dh = ?"), {number});
     out.headers = db.exec(QStringLiteral("DELETE FROM Oral_ChargeMain WHERE Charge_dh = ?"), {number});
     tx.commit();
@@ -181,6 +177,7 @@ std::optional<BillCorrection> readCorrection(Database &db, qint64 id)
 
 bool saveCorrection(Database &db, const LoginContext &login, const Clock &clock, BillCorrection &c)
 {
+    BillStore::checkPaymentChange(db, c.id, c.paid, nullptr);
     const QDateTime now = clock.now();
     const QVariantMap values{
         {QStringLiteral("Charge_Yskx"), Money::toStore(c.receivable)},
