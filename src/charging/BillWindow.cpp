@@ -59,6 +59,9 @@ bool BillWindow::storeBill(Bill &b)
     details->fill(b, ctx().clock.today());
     try {
         BillStore(ctx().db, ctx().login, ctx().clock).save(b);
+    } catch (const BillRefused &e) {
+        ctx().prompter.MsgWarn(e.message());
+        return false;
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
         return false;
@@ -71,5 +74,13 @@ bool BillWindow::storeBill(Bill &b)
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
     }
+    return true;
+}
+
+bool BillWindow::linesFixed()
+{
+    if (!m_bill || !m_bill->isStored())
+        return false;
+    ctx().prompter.MsgWarn(BillStore::kLinesFixed);
     return true;
 }

@@ -21,6 +21,8 @@ class BillWindow : public TfmBase {
 public:
     static inline const QString kNoPatient = QStringLiteral("您还没有选择患者(点击放大镜按钮),没有数据可供保存!");
     static inline const QString kSaved = QStringLiteral("数据已经成功保存!");
+    // A discount chosen while an amount it is taken from is not a number.
+    static inline const QString kNotReal = QStringLiteral("实数错误,继续操作不会影响!");
 
     const std::optional<Bill> &bill() const { return m_bill; }
 
@@ -48,8 +50,11 @@ protected:
     // the details are reset. Returns his arrears. Throws DbError; nothing changes then.
     Money::Fen startBill(const ChargePatient &patient);
     // Stores b with the details row's values; it becomes the window's bill and
-    // the band shows the balance left. False when the store refused (the error was shown).
+    // the band shows the balance left. False when the store refused (the error
+    // or the refusal was shown).
     bool storeBill(Bill &b);
+    // The bill shown is stored: its lines are fixed, and the user is told so.
+    bool linesFixed();
 
     qint64 m_startPatient;
     std::optional<Bill> m_bill;

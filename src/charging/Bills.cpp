@@ -40,6 +40,29 @@ void takePatient(Database &db, qint64 patientId)
         throw DbError(BillStore::kPatientGone);
 }
 
+// The lines as stored for a bill, in the order they were written.
+QList<BillLine> storedLines(Database &db, const QString &number)
+{
+    QList<BillLine> out;
+    QSqlQuery q = db.query(QStringLiteral("SELECT Charge_ID, Charge_Price, Charge_Count, Charge_Memo FROM Oral_Charge "
+                                          "WHERE Charge_dh = ? ORDER BY ID"),
+                           {number});
+    while (q.next())
+        out << BillLine{q.value(0).toLongLong(), Money::fromStore(q.value(1)),
+                        q.value(2).isNull() ? std::nullopt : std::optional<int>(q.value(2).toInt()), q.value(3).toString()};
+    return out;
+}
+
+bool sameLines(const QList<BillLine> &a, const QList<BillLine> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].itemId != b[i].itemId || a[i].price != b[i].price || a[i].count != b[i].count || a[i].memo != b[i].memo)
+            return false;
+    return true;
+}
+
 } // namespace
 
 Money::Fen Bill::linesTotal() const
@@ -99,10 +122,41 @@ Bill BillStore::start(qint64 patientId) const
     return b;
 }
 
+void BillStore::checkPaymentChange(Database &db, qint64 billId, const std::optional<Money::Fen> &paid,
+                                   const QString *method)
+{
+    QSqlQuery q = db.query(QStringLiteral("SELECT Charge_dh, Patient_id, Charge_Sskx, Charge_Fkfs FROM Oral_ChargeMain "
+                                          "WHERE ID = ?"),
+                           {billId});
+    if (!q.next())
+        return; // gone: the update finds nothing to write
+    const QString storedMethod = q.value(3).toString();
+    if (method && *method != storedMethod && *method == Bill::kDeductAdvance)
+        throw BillRefused(kNoLateDeduction);
+    const bool deducted = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Oral_Ysk WHERE ") + kDeductionOf,
+                                    {q.value(0), q.value(1)})
+                              .toLongLong()
+        > 0;
+    if (!deducted)
+        return;
+    const std::optional<Money::Fen> storedPaid =
+        q.value(2).isNull() ? std::nullopt : std::optional<Money::Fen>(Money::fromStore(q.value(2)));
+    if (paid != storedPaid || (method && *method != storedMethod))
+        throw BillRefused(kAdvancePaidFixed);
+}
+
 Money::Fen BillStore::save(Bill &bill)
 {
     if (bill.isStored()) {
+        // Checked and written in one transaction under the patient, so no desk's
+        // change slips between the checks and the header they allowed.
+        Database::Transaction tx(m_db);
+        takePatient(m_db, bill.patientId);
+        if (!sameLines(bill.lines, storedLines(m_db, bill.number)))
+            throw BillRefused(kLinesFixed);
+        checkPaymentChange(m_db, bill.id, bill.paid, &bill.method);
         updateHeader(bill);
+        tx.commit();
         return 0;
     }
     if (!bill.started.isValid())
@@ -147,8 +201,8 @@ Money::Fen BillStore::save(Bill &bill)
                 {QStringLiteral("MODIFYMAN"), QString(10, u' ')},
             });
             const qint64 id = m_db.insertRow(QStringLiteral("Oral_ChargeMain"), header);
+            // Every line carries its bill's date: the line queries find a bill's lines by day.
             for (const BillLine &l : bill.lines) {
-                const QVariant none;
                 m_db.exec(QStringLiteral("INSERT INTO Oral_Charge (Charge_dh,Charge_ID,Charge_Price,Charge_Count,Charge_Memo,"
                                          "Patient_id,COMPANYID,CREATEMAN,CREATEDATE) VALUES (?,?,?,?,?,?,?,?,?)"),
                           {bill.number, l.itemId, Money::toDouble(l.price),
@@ -157,7 +211,7 @@ Money::Fen BillStore::save(Bill &bill)
                            orNull(bill.patientId),
                            bill.lineAudit ? QVariant(m_login.CurrentCompanyID.toLongLong()) : QVariant(QMetaType(QMetaType::LongLong)),
                            bill.lineAudit ? QVariant(m_login.CurrentUserName) : QVariant(QMetaType(QMetaType::QString)),
-                           bill.lineAudit ? QVariant(m_clock.today()) : QVariant(QMetaType(QMetaType::QDateTime))});
+                           bill.date});
             }
             if (deducted > 0)
                 m_db.exec(QStringLiteral("INSERT INTO Oral_Ysk (Hz_ID,Yfk_zc,Yfk_date,Yfk_ysdj,Yfk_Memo) VALUES (?,?,?,?,?)"),

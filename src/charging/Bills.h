@@ -1,7 +1,8 @@
 #pragma once
 
-#include "charging/Money.h"
 #include "common/LoginContext.h"
+#include "common/Money.h"
+#include "data/Database.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -10,7 +11,13 @@
 #include <optional>
 
 class Clock;
-class Database;
+
+// A change of a stored bill that the bill rules refuse; its message is for the
+// user. Nothing was written.
+class BillRefused : public DbError {
+public:
+    using DbError::DbError;
+};
 
 // One line of a bill (Oral_Charge).
 struct BillLine {
@@ -41,7 +48,7 @@ struct Bill {
     QString systemMemo;            // Memo_bz
     QDate date;                    // CREATEDATE
     QList<BillLine> lines;
-    bool lineAudit = true;         // lines carry COMPANYID, CREATEMAN, CREATEDATE
+    bool lineAudit = true;         // lines carry COMPANYID and CREATEMAN (every line carries the bill's date)
 
     bool isStored() const { return id > 0; }
     Money::Fen linesTotal() const;
@@ -51,6 +58,16 @@ struct Bill {
 // its values; every save that writes more than one row is one transaction.
 class BillStore {
 public:
+    static inline const QString kLinesFixed = QStringLiteral("该单据已经保存,收费明细不能再增加、修改或删除!");
+    static inline const QString kAdvancePaidFixed =
+        QStringLiteral("该单据已从预付款中扣款,实收金额和支付方式不能再修改!");
+    static inline const QString kNoLateDeduction = QStringLiteral("已保存的单据不能再改为扣减预付款!");
+    // The advance deduction a bill made: the row naming the bill (Yfk_ysdj, then
+    // Hz_ID bound) with an expense and no payment in; a recharge whose typed
+    // document happens to match is not one.
+    static inline const QString kDeductionOf =
+        QStringLiteral("Yfk_ysdj = ? AND Hz_ID = ? AND Yfk_zc IS NOT NULL AND Yfk_je IS NULL");
+
     BillStore(Database &db, const LoginContext &login, const Clock &clock);
 
     // The digits of year, month, day, hour, minute, second and millisecond
@@ -72,6 +89,16 @@ public:
     static inline const QString kPatientGone =
         QStringLiteral("该患者已被删除(可能是其他工作站删除的),这次的数据没有保存。请重新选择患者!");
 
+    // Refuses (BillRefused) a change of a stored bill's payment that its advance
+    // deduction would no longer match: the payment or method of a bill that took
+    // money from the advance balance (kAdvancePaidFixed), or a stored bill turned
+    // into one paid from it (kNoLateDeduction), since a deduction is made only as
+    // a bill is first stored. A payment and its deduction change together or not
+    // at all; a bill is corrected by deleting it whole and charging again.
+    // method: nullptr when the change leaves it alone. Throws DbError.
+    static void checkPaymentChange(Database &db, qint64 billId, const std::optional<Money::Fen> &paid,
+                                   const QString *method);
+
     // Stores a new bill: header, lines and, when it is paid by "扣减预付款",
     // the deduction from the advance balance (the payment, or the balance when
     // that is smaller), all in one transaction. The transaction first takes the
@@ -81,8 +108,10 @@ public:
     // already stored (another workstation, or two moments with the same digits)
     // moves on to the next millisecond's number. Returns the amount deducted. A
     // bill already stored only has its header updated (updateHeader): its lines
-    // and its deduction are never written twice. Throws DbError; nothing is
-    // stored then.
+    // and its deduction are never written twice, and lines that differ from the
+    // stored ones are refused (kLinesFixed), as is a payment change
+    // checkPaymentChange refuses. Throws DbError (BillRefused for a refusal);
+    // nothing is stored then.
     Money::Fen save(Bill &bill);
     // Writes the header of a stored bill (an edit: MODIFYMAN, MODIFYDATE,
     // MODIFYTIME); the lines and any deduction stay as they are. Only while the

@@ -4,6 +4,7 @@
 #include "charging/ChargeLookups.h"
 #include "common/AppContext.h"
 #include "common/TextRoutines.h"
+#include "framework/AmountEdit.h"
 #include "framework/GridView.h"
 #include "framework/Report.h"
 #include "framework/DateBox.h"
@@ -35,10 +36,15 @@ const QStringList &rates()
     static const QStringList r = [] {
         QStringList out;
         for (int h = 100; h >= 10; h -= 5)
-            out << QStringLiteral("%1.%2").arg(h / 100).arg(h % 100, 2, 10, QChar(u'0'));
+            out << rateText(h);
         return out;
     }();
     return r;
+}
+
+QString rateText(int hundredths)
+{
+    return Money::text2(hundredths);
 }
 
 int rateHundredths(const QString &rateText)
@@ -46,15 +52,24 @@ int rateHundredths(const QString &rateText)
     return int(Money::parse(rateText).value_or(100));
 }
 
-QLineEdit *amountField(QWidget *parent, const QString &name, const QString &caption, bool readOnly, int minimumWidth)
+AmountEdit *amountField(QWidget *parent, const QString &name, const QString &caption, bool readOnly, int minimumWidth,
+                        const AmountRule &rule)
 {
-    auto *e = new QLineEdit(parent);
+    auto *e = new AmountEdit(rule, parent);
     e->setObjectName(name);
     e->setAccessibleName(caption);
     e->setReadOnly(readOnly);
-    e->setAlignment(Qt::AlignRight);
     e->setMinimumWidth(minimumWidth);
     return e;
+}
+
+bool refuseEmptyAdvance(AppContext &ctx, QComboBox *methods, int index, Money::Fen balance)
+{
+    if (methods->itemText(index) != Bill::kDeductAdvance || balance > 0)
+        return true;
+    ctx.prompter.MsgWarn(kNoAdvance);
+    methods->setCurrentIndex(0);
+    return false;
 }
 
 QComboBox *rateBox(QWidget *parent, const QString &caption)
@@ -211,10 +226,7 @@ bool BillDetailsRow::pickDoctor(AppContext &ctx, QWidget *owner, const std::func
 
 void BillDetailsRow::checkMethod(AppContext &ctx, int index, Money::Fen balance)
 {
-    if (cbMethod->itemText(index) == Bill::kDeductAdvance && balance <= 0) {
-        ctx.prompter.MsgWarn(kNoAdvance);
-        cbMethod->setCurrentIndex(0);
-    }
+    ChargeParts::refuseEmptyAdvance(ctx, cbMethod, index, balance);
 }
 
 void BillDetailsRow::fill(Bill &bill, const QDate &today) const
@@ -261,6 +273,7 @@ PatientPickPanel::PatientPickPanel(AppContext &ctx, QWidget *parent, const QStri
     grid->setColumns({GridColumn(QStringLiteral("hz_Name"), nameCaption).count(),
                       GridColumn(QStringLiteral("hz_sex"), QStringLiteral("性别")),
                       GridColumn(QStringLiteral("hz_Moblie"), mobileCaption)});
+    grid->setFooterVisible(true);
     lay->addWidget(grid, 1);
     hide();
 

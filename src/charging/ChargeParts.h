@@ -1,6 +1,7 @@
 #pragma once
 
-#include "charging/Money.h"
+#include "common/AmountRule.h"
+#include "common/Money.h"
 
 #include <QFrame>
 #include <QString>
@@ -10,6 +11,7 @@
 
 struct AppContext;
 struct Bill;
+class AmountEdit;
 class DateBox;
 class GridView;
 class PatientListRows;
@@ -29,14 +31,22 @@ class Report;
 // details, patient picker).
 namespace ChargeParts {
 
+inline const QString kNoAdvance = QStringLiteral("预付款为零,请选用其他支付方式!");
+
 // "现金", "转账", "会员卡", "银行卡", "医保卡", "扣减预付款", "其他".
 const QStringList &paymentMethods();
 // "1.00", "0.95" … "0.10".
 const QStringList &rates();
+// "0.85" for 85.
+QString rateText(int hundredths);
 int rateHundredths(const QString &rateText);
 
-// A right-aligned amount field; its caption is its accessible name.
-QLineEdit *amountField(QWidget *parent, const QString &name, const QString &caption, bool readOnly, int minimumWidth);
+// An amount box read through rule; its caption is its accessible name.
+AmountEdit *amountField(QWidget *parent, const QString &name, const QString &caption, bool readOnly, int minimumWidth,
+                        const AmountRule &rule = AmountRule::money());
+// "扣减预付款" picked from methods while the advance balance is not above 0 is
+// refused (kNoAdvance) and the first method, 现金, comes back. False when refused.
+bool refuseEmptyAdvance(AppContext &ctx, QComboBox *methods, int index, Money::Fen balance);
 // The discount drop-down with rates().
 QComboBox *rateBox(QWidget *parent, const QString &caption);
 // The fields in one row, each under its caption (the accessible name).
@@ -72,8 +82,6 @@ private:
 class BillDetailsRow : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kNoAdvance = QStringLiteral("预付款为零,请选用其他支付方式!");
-
     explicit BillDetailsRow(QWidget *parent);
 
     QLineEdit *edtMemo;
@@ -88,7 +96,7 @@ public:
     void startBill(const Bill &bill);
     // The doctor picker; the choice is taken when mayChange() allows it.
     bool pickDoctor(AppContext &ctx, QWidget *owner, const std::function<bool()> &mayChange);
-    // "扣减预付款" chosen without a balance is refused (kNoAdvance) and 现金 comes back.
+    // "扣减预付款" chosen without a balance is refused (refuseEmptyAdvance).
     void checkMethod(AppContext &ctx, int index, Money::Fen balance);
     // Doctor, method, memo and date (today when none is shown) into the bill.
     void fill(Bill &bill, const QDate &today) const;

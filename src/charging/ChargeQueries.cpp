@@ -1,5 +1,6 @@
 #include "charging/ChargeQueries.h"
 
+#include "charging/Bills.h"
 #include "common/Clock.h"
 #include "common/LoginContext.h"
 #include "data/Database.h"
@@ -164,9 +165,7 @@ Deleted deleteBill(Database &db, const QString &number, const QVariant &version)
     // expense and no payment in; a recharge whose typed document happens to
     // match stays.
     if (!patient.isNull())
-        out.deductions = db.exec(QStringLiteral("DELETE FROM Oral_Ysk WHERE Yfk_ysdj = ? AND Hz_ID = ? AND Yfk_zc IS NOT NULL "
-                                                "AND Yfk_je IS NULL"),
-                                 {number, patient});
+        out.deductions = db.exec(QStringLiteral("DELETE FROM Oral_Ysk WHERE ") + BillStore::kDeductionOf, {number, patient});
     out.lines = db.exec(QStringLiteral("DELETE FROM Oral_Charge WHERE Charge_dh = ?"), {number});
     tx.commit();
     return out;
@@ -193,6 +192,7 @@ std::optional<BillCorrection> readCorrection(Database &db, qint64 id)
 
 bool saveCorrection(Database &db, const LoginContext &login, const Clock &clock, BillCorrection &c)
 {
+    BillStore::checkPaymentChange(db, c.id, c.paid, nullptr);
     const QDateTime now = clock.now();
     const QVariantMap values{
         {QStringLiteral("Charge_Yskx"), Money::toStore(c.receivable)},

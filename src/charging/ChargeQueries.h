@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charging/Money.h"
+#include "common/Money.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -119,7 +119,9 @@ inline const QString kNotDeleted = QStringLiteral("这次没有删除,请重新�
 // Reads a stored header for the correction panel; nullopt when it is gone. Throws DbError.
 std::optional<BillCorrection> readCorrection(Database &db, qint64 id);
 // Stores a corrected header when nobody changed it since it was read; false
-// when it was changed or deleted meanwhile (nothing is written then). Throws DbError.
+// when it was changed or deleted meanwhile (nothing is written then). A payment
+// the bill's advance deduction would no longer match is refused
+// (BillStore::checkPaymentChange). Throws DbError (BillRefused for a refusal).
 bool saveCorrection(Database &db, const LoginContext &login, const Clock &clock, BillCorrection &c);
 
 // The running statement of a patient over whole days from `from` to `to`: the

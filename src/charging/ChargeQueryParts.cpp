@@ -112,12 +112,14 @@ std::optional<ChargeFilter> typedFilter(const SearchRow &row, QLineEdit *typed, 
         }
     if (!row.instant->isChecked())
         return std::nullopt;
-    if (typed == row.doctor)
-        base.doctor = typed->text();
-    else if (typed == row.name)
-        base.patientName = typed->text();
-    else
-        base.patientInitials = typed->text();
+    return withTyped(row, base);
+}
+
+ChargeFilter withTyped(const SearchRow &row, ChargeFilter base)
+{
+    base.doctor = row.doctor->text();
+    base.patientName = row.name->text();
+    base.patientInitials = row.initials->text();
     return base;
 }
 

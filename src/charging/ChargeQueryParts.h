@@ -49,6 +49,8 @@ SearchRow searchRow(QWidget *page, QBoxLayout *row, PatientBoxes order, int text
 // Text typed into one of the row's boxes clears the other two (one search at a
 // time) and, with 即时查询 ticked, narrows base by it; unticked, nothing is searched.
 std::optional<ChargeFilter> typedFilter(const SearchRow &row, QLineEdit *typed, ChargeFilter base);
+// base narrowed by what the row's search boxes hold.
+ChargeFilter withTyped(const SearchRow &row, ChargeFilter base);
 // Both date boxes to one day, without their change signals.
 void setDay(QDateEdit *from, QDateEdit *to, const QDate &day);
 // "今天", "昨天", "全部显示 &Q".

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "charging/Money.h"
+#include "common/Money.h"
 
 #include <QChartView>
 #include <QList>

@@ -2,6 +2,7 @@
 
 #include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
+#include "framework/AmountEdit.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
 #include "framework/Report.h"
@@ -23,6 +24,10 @@
 namespace {
 
 enum LineColumn { ColItem, ColPrice, ColCount, ColAmount, ColMemo };
+
+// A line's unit price and quantity: an amount, and 1 or more.
+const AmountRule kPriceRule = AmountRule::money().required();
+const AmountRule kCountRule = AmountRule::count(1).required();
 
 } // namespace
 
@@ -57,6 +62,7 @@ TfmJMB_Mx::TfmJMB_Mx(AppContext &ctx, QWidget *owner, qint64 patientId)
     grdItems->setColumns({GridColumn(QStringLiteral("Charge_Name"), QStringLiteral("明细项目")).count(),
                           GridColumn(QStringLiteral("Charge_Unit"), QStringLiteral("单位")),
                           GridColumn(QStringLiteral("Charge_Price"), QStringLiteral("单价")).fmt(QStringLiteral("0.00"))});
+    grdItems->setFooterVisible(true);
     ll->addWidget(grdItems, 1);
     left->setMinimumWidth(300);
     main->addWidget(left);
@@ -201,7 +207,7 @@ void TfmJMB_Mx::addLine(int itemRow)
         ctx().prompter.MsgWarn(kNoPatient);
         return;
     }
-    if (!m_entering || !m_bill || itemRow < 0)
+    if (linesFixed() || !m_entering || !m_bill || itemRow < 0)
         return;
     if (!CanAppend) {
         ctx().prompter.MsgWarn(TfmDataEdit::kNoAppend);
@@ -219,7 +225,7 @@ void TfmJMB_Mx::addLine(int itemRow)
 void TfmJMB_Mx::deleteLine()
 {
     const int row = twLines->currentRow();
-    if (!m_entering || !m_bill || row < 0 || row >= m_bill->lines.size())
+    if (linesFixed() || !m_entering || !m_bill || row < 0 || row >= m_bill->lines.size())
         return;
     if (ctx().prompter.MsgAskOKCancel(kAskDeleteLine) != PromptButton::Ok)
         return;
@@ -241,7 +247,7 @@ void TfmJMB_Mx::showLines()
         const BillLine &l = lines[r];
         auto set = [&](int c, const QString &text, bool editable) {
             auto *it = new QTableWidgetItem(text);
-            if (!editable || !m_entering)
+            if (!editable || !linesOpen())
                 it->setFlags(it->flags() & ~Qt::ItemIsEditable);
             if (c != ColItem && c != ColMemo)
                 it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -266,26 +272,34 @@ void TfmJMB_Mx::showTotals()
     lblCountTotal->setText(QString::number(count));
 }
 
+bool TfmJMB_Mx::linesOpen() const
+{
+    return m_entering && m_bill && !m_bill->isStored();
+}
+
 void TfmJMB_Mx::lineEdited(int row, int column)
 {
     if (m_filling || !m_bill || row >= m_bill->lines.size())
         return;
-    if (!CanEdit) {
-        ctx().prompter.MsgWarn(TfmDataEdit::kNoEdit);
+    if (linesFixed() || !CanEdit) {
+        if (!m_bill->isStored())
+            ctx().prompter.MsgWarn(TfmDataEdit::kNoEdit);
         // Shown again once the edited cell has finished signalling.
         QTimer::singleShot(0, this, &TfmJMB_Mx::showLines);
         return;
     }
     BillLine &l = m_bill->lines[row];
     const QString text = twLines->item(row, column)->text();
-    if (column == ColPrice) {
-        if (const auto f = Money::parse(text))
-            l.price = *f;
-    } else if (column == ColCount) {
-        bool ok = false;
-        const int n = text.trimmed().toInt(&ok);
-        if (ok)
-            l.count = n;
+    if (column == ColPrice || column == ColCount) {
+        // A value the rule refuses is named and the cell shows the line as it was.
+        const AmountRule &rule = column == ColPrice ? kPriceRule : kCountRule;
+        const AmountRule::Reading r = rule.read(text);
+        if (!r.ok())
+            ctx().prompter.MsgWarn(rule.message(twLines->horizontalHeaderItem(column)->text(), text, r));
+        else if (column == ColPrice)
+            l.price = *r.value;
+        else
+            l.count = int(*r.value);
     } else if (column == ColMemo) {
         l.memo = text;
     }
@@ -348,14 +362,11 @@ void TfmJMB_Mx::paidEdited()
 {
     if (!headerTouched())
         return;
-    std::optional<Money::Fen> paid = Money::parse(edtPaid->text());
-    if (!paid && !edtPaid->text().trimmed().isEmpty()) {
-        edtPaid->setText(QStringLiteral("0"));
-        paid = 0;
-    }
+    // Text that is not an amount changes nothing here; saving names it.
+    const std::optional<Money::Fen> paid = edtPaid->value();
     if (!paid)
         return;
-    const Money::Fen yh = Money::parse(edtReduced->text()).value_or(0);
+    const Money::Fen yh = edtReduced->value().value_or(0);
     edtOwed->setText(Money::text(yh - *paid + m_prior));
 }
 
@@ -372,11 +383,14 @@ void TfmJMB_Mx::methodChosen(int index)
 
 bool TfmJMB_Mx::storeEntered(bool quiet)
 {
+    // What the boxes show is what is stored, or nothing is.
+    if (!AmountEdit::checkAll(ctx().prompter, {edtReduced, edtPaid}))
+        return false;
     Bill b = *m_bill;
     b.receivable = m_receivable;
     b.rate = m_rate;
-    b.reduced = Money::parse(edtReduced->text());
-    b.paid = Money::parse(edtPaid->text());
+    b.reduced = edtReduced->value();
+    b.paid = edtPaid->value();
     if (!storeBill(b))
         return false;
     m_entering = false;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+class AmountEdit;
 class GridView;
 class QComboBox;
 class QLabel;
@@ -42,7 +43,8 @@ public:
     QTableWidget *twLines;
     QLabel *lblLineTotal, *lblCountTotal;
     QMenu *pmLines;
-    QLineEdit *edtPrior, *edtDue, *edtTotal, *edtReduced, *edtPaid, *edtOwed;
+    QLineEdit *edtPrior, *edtDue, *edtTotal, *edtOwed;
+    AmountEdit *edtReduced, *edtPaid;
     QComboBox *cbRate;
 
     void choosePatient(qint64 patientId);
@@ -63,6 +65,8 @@ private:
     // 数量合计 and 金额合计 under the lines.
     void showTotals();
     void lineEdited(int row, int column);
+    // A line may change: a bill is being entered and it is not stored yet.
+    bool linesOpen() const;
     void linesChanged();
     void rateChosen(int index);
     void paidEdited();

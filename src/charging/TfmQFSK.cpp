@@ -3,6 +3,7 @@
 #include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
 #include "common/TextRoutines.h"
+#include "framework/AmountEdit.h"
 #include "framework/DateBox.h"
 #include "framework/TfmDataEdit.h"
 #include "framework/WidgetPrinter.h"
@@ -92,7 +93,7 @@ TfmQFSK::TfmQFSK(AppContext &ctx, QWidget *owner, qint64 patientId) : TFormNoarM
     rows->addWidget(deDate, 0, 5);
 
     edtArrears = field(QStringLiteral("edtArrears"), QStringLiteral("共计欠费:"), true);
-    edtPaid = field(QStringLiteral("edtPaid"), QStringLiteral("实收:"), false);
+    edtPaid = ChargeParts::amountField(pnlReceipt, QStringLiteral("edtPaid"), QStringLiteral("实收:"), false, 0);
     edtOwed = field(QStringLiteral("edtOwed"), QStringLiteral("欠款:"), true);
     rows->addWidget(label(QStringLiteral("共计欠费:")), 1, 0);
     rows->addWidget(edtArrears, 1, 1);
@@ -236,7 +237,7 @@ void TfmQFSK::paidChanged()
         m_filling = false;
         return;
     }
-    const std::optional<Money::Fen> paid = Money::parse(edtPaid->text());
+    const std::optional<Money::Fen> paid = edtPaid->value();
     if (!paid) {
         edtCapital->clear();
         edtOwed->clear();
@@ -246,31 +247,44 @@ void TfmQFSK::paidChanged()
     edtOwed->setText(Money::text(m_arrears - *paid));
 }
 
-void TfmQFSK::methodChosen()
+void TfmQFSK::methodChosen(int index)
 {
     if (!m_entering && !(m_bill && m_bill->isStored() && CanEdit)) {
         ctx().prompter.MsgWarn(kNotEditing);
         cbMethod->setCurrentIndex(m_bill ? cbMethod->findText(m_bill->method) : -1);
         return;
     }
-    headerTouched();
+    if (!headerTouched())
+        return;
+    // Paying from the advance follows the bill windows' rule: not without a balance.
+    try {
+        ChargeParts::refuseEmptyAdvance(ctx(), cbMethod, index, BillStore::advanceBalance(ctx().db, m_bill->patientId));
+    } catch (const DbError &e) {
+        ctx().prompter.ShowError(e.message());
+        cbMethod->setCurrentIndex(0);
+    }
 }
 
 bool TfmQFSK::save()
 {
     if (!m_entering || !m_bill)
         return false;
+    if (!edtPaid->check(ctx().prompter))
+        return false;
     Bill b = *m_bill;
     // A payment only: no amount due, so the arrears fall by exactly what was paid.
     b.reduced.reset();
     b.receivable.reset();
-    b.paid = Money::parse(edtPaid->text());
+    b.paid = edtPaid->value();
     b.method = cbMethod->currentText();
     b.doctorId = cbDoctor->currentIndex() >= 0 ? cbDoctor->currentData().toLongLong() : 0;
     b.memo = edtMemo->text();
     b.date = deDate->nullableDate().isValid() ? deDate->nullableDate() : ctx().clock.today();
     try {
         BillStore(ctx().db, ctx().login, ctx().clock).save(b);
+    } catch (const BillRefused &e) {
+        ctx().prompter.MsgWarn(e.message());
+        return false;
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
         return false;

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class AmountEdit;
 class DateBox;
 class PatientPickPanel;
 class QComboBox;
@@ -18,6 +19,8 @@ class WidgetPrinter;
 
 // "收缴欠费": a payment towards a patient's arrears, stored as a bill without
 // lines and without an amount due, on a window laid out as the receipt it prints.
+// Paid by "扣减预付款", the payment comes out of the advance balance by the
+// rule every bill follows (BillStore::save): never more than the balance.
 class TfmQFSK : public TFormNoarMal {
     Q_OBJECT
 public:
@@ -47,7 +50,8 @@ public:
     QToolButton *btnFind;
     QLineEdit *edtNumber;
     DateBox *deDate;
-    QLineEdit *edtArrears, *edtPaid, *edtOwed, *edtCapital;
+    QLineEdit *edtArrears, *edtOwed, *edtCapital;
+    AmountEdit *edtPaid;
     QComboBox *cbDoctor, *cbMethod;
     QLineEdit *edtMemo;
     QPushButton *sbSave, *sbPrint;
@@ -67,7 +71,7 @@ protected:
 
 private:
     void paidChanged();
-    void methodChosen();
+    void methodChosen(int index);
     bool headerTouched();
     void updateButtons();
 

@@ -1,6 +1,7 @@
 #include "charging/TfmSFxmEdit.h"
 
 #include "common/WindowRoutines.h"
+#include "framework/AmountEdit.h"
 #include "framework/GridView.h"
 
 #include <QFrame>
@@ -24,7 +25,8 @@ TfmSFxmEdit::TfmSFxmEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ctx, own
     edtName = NewControl<QLineEdit>(pnlData, QStringLiteral("edtName"));
     edtSp = NewControl<QLineEdit>(pnlData, QStringLiteral("edtSp"));
     edtSp->setMaximumWidth(110);
-    edtPrice = NewControl<QLineEdit>(pnlData, QStringLiteral("edtPrice"));
+    edtPrice = new AmountEdit(AmountRule::money(), pnlData);
+    edtPrice->setObjectName(QStringLiteral("edtPrice"));
     edtUnit = NewControl<QLineEdit>(pnlData, QStringLiteral("edtUnit"));
     addField(0, 0, QStringLiteral("收费项目名称"), edtName);
     addField(0, 1, QStringLiteral("首拼"), edtSp);

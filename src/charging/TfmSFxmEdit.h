@@ -2,6 +2,7 @@
 
 #include "framework/TfmDataEdit.h"
 
+class AmountEdit;
 class GridView;
 class QFrame;
 class QLineEdit;
@@ -23,7 +24,7 @@ public:
 
     QLineEdit *edtName;
     QLineEdit *edtSp;
-    QLineEdit *edtPrice;
+    AmountEdit *edtPrice;
     QLineEdit *edtUnit;
     // The items whose names contain what is typed.
     QFrame *pnlHint;

@@ -1,9 +1,12 @@
 #include "charging/TfmZCFind.h"
 
+#include "charging/Bills.h"
+#include "charging/ChargeParts.h"
 #include "charging/ChargeQueryParts.h"
 #include "charging/GroupSumChart.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
+#include "framework/AmountEdit.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -142,13 +145,18 @@ void TfmZCFind::buildEditPanel()
         form->addRow(caption, e);
         return e;
     };
+    auto amount = [&](const char *name, const QString &caption, const AmountRule &rule) {
+        AmountEdit *e = ChargeParts::amountField(pnlEdit, QString::fromLatin1(name), caption, false, 0, rule);
+        form->addRow(caption, e);
+        return e;
+    };
     edtPatient = field("edtPatient", QStringLiteral("患者姓名"), true);
     edtDoctorName = field("edtDoctorName", QStringLiteral("经手医生"), true);
     edtNumber = field("edtNumber", QStringLiteral("单号"), true);
-    edtReceivable = field("edtReceivable", QStringLiteral("应收账款"), false);
-    edtReduced = field("edtReduced", QStringLiteral("优惠后金额"), false);
-    edtPaid = field("edtPaid", QStringLiteral("实收账款"), false);
-    edtRate = field("edtRate", QStringLiteral("折扣"), false);
+    edtReceivable = amount("edtReceivable", QStringLiteral("应收账款"), AmountRule::money());
+    edtReduced = amount("edtReduced", QStringLiteral("优惠后金额"), AmountRule::money());
+    edtPaid = amount("edtPaid", QStringLiteral("实收账款"), AmountRule::money());
+    edtRate = amount("edtRate", QStringLiteral("折扣"), AmountRule::rate());
     edtMemo = field("edtMemo", QStringLiteral("备注"), false);
     edtOwed = field("edtOwed", QStringLiteral("欠款"), true);
     pnlEdit->body()->addLayout(form);
@@ -167,9 +175,10 @@ void TfmZCFind::connectCommands()
     connect(btnToday, &QPushButton::clicked, this, [this] { day(0); });
     connect(btnYesterday, &QPushButton::clicked, this, [this] { day(1); });
     connect(btnAll, &QPushButton::clicked, this, &TfmZCFind::showAllInRange);
+    // The bills owing something among those the boxes ask for, the typed search included.
     connect(cbArrears, &QCheckBox::toggled, this, [this] {
         if (cbInstant->isChecked())
-            showAllInRange();
+            runFilter(withTyped(searchBoxes(), rangeFilter()));
     });
     connect(btnUngroup, &QPushButton::clicked, this, [this] {
         cxGridBrowse->ungroup();
@@ -229,10 +238,14 @@ bool TfmZCFind::runFilter(const ChargeFilter &f)
     return ok;
 }
 
+ChargeQueryParts::SearchRow TfmZCFind::searchBoxes() const
+{
+    return {dtFrom, dtTo, edtDoctor, edtName, edtInitials, cbInstant};
+}
+
 void TfmZCFind::textQuery(QLineEdit *typed)
 {
-    if (const auto f = ChargeQueryParts::typedFilter({dtFrom, dtTo, edtDoctor, edtName, edtInitials, cbInstant}, typed,
-                                                     rangeFilter()))
+    if (const auto f = ChargeQueryParts::typedFilter(searchBoxes(), typed, rangeFilter()))
         runFilter(*f);
 }
 
@@ -313,22 +326,11 @@ void TfmZCFind::showCorrection()
 
 bool TfmZCFind::takeTyped()
 {
-    std::optional<Money::Fen> values[3];
-    QLineEdit *fields[3] = {edtReceivable, edtReduced, edtPaid};
-    for (int i = 0; i < 3; ++i) {
-        const QString t = fields[i]->text().trimmed();
-        if (t.isEmpty())
-            continue;
-        values[i] = Money::parse(t);
-        if (!values[i]) {
-            ctx().prompter.MsgWarn(kNotAmount);
-            fields[i]->setFocus();
-            return false;
-        }
-    }
-    m_edit->receivable = values[0];
-    m_edit->reduced = values[1];
-    m_edit->paid = values[2];
+    if (!AmountEdit::checkAll(ctx().prompter, {edtReceivable, edtReduced, edtPaid}))
+        return false;
+    m_edit->receivable = edtReceivable->value();
+    m_edit->reduced = edtReduced->value();
+    m_edit->paid = edtPaid->value();
     m_edit->memo = edtMemo->text();
     return true;
 }
@@ -338,15 +340,10 @@ void TfmZCFind::rateEntered()
     if (!m_edit || !edtRate->isModified())
         return;
     edtRate->setModified(false);
-    const QString t = edtRate->text().trimmed();
-    if (t.isEmpty())
+    if (!edtRate->check(ctx().prompter))
         return;
-    const std::optional<Money::Fen> rate = Money::parse(t);
-    if (!rate || *rate < 0) {
-        ctx().prompter.MsgWarn(kNotAmount);
-        return;
-    }
-    if (!takeTyped())
+    const std::optional<qint64> rate = edtRate->value();
+    if (!rate || !takeTyped())
         return;
     m_edit->applyRate(int(*rate));
     showCorrection();
@@ -362,6 +359,9 @@ bool TfmZCFind::saveEdit()
             ctx().prompter.MsgWarn(kChangedElsewhere);
             return false;
         }
+    } catch (const BillRefused &e) {
+        ctx().prompter.MsgWarn(e.message());
+        return false;
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
         return false;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "charging/ChargeQueries.h"
+#include "charging/ChargeQueryParts.h"
 #include "framework/TfmBaseChildBrowse.h"
 
 #include <optional>
 
+class AmountEdit;
 class BillLinesView;
 class FloatingPanel;
 class GroupSumChart;
@@ -25,7 +27,6 @@ public:
     static inline const QString kNoDeleteRight = QStringLiteral("您没有删除数据的权限。请与管理员联系!");
     static inline const QString kChangedElsewhere =
         QStringLiteral("该单据已被其他工作站修改或删除,您的修改没有保存,请重新查询后再修改!");
-    static inline const QString kNotAmount = QStringLiteral("请正确填写金额!");
     // The navigation's 主表/明细表查询.
     static void openWindow(AppContext &ctx, QWidget *owner);
 
@@ -45,7 +46,8 @@ public:
     // The edit panel "患者收款".
     FloatingPanel *pnlEdit;
     QLineEdit *edtPatient, *edtDoctorName, *edtNumber;
-    QLineEdit *edtReceivable, *edtReduced, *edtPaid, *edtRate, *edtOwed;
+    AmountEdit *edtReceivable, *edtReduced, *edtPaid, *edtRate;
+    QLineEdit *edtOwed;
     QLineEdit *edtMemo;
     QPushButton *btnSave, *btnCancel;
 
@@ -79,6 +81,7 @@ private:
     void connectCommands();
     void textQuery(QLineEdit *typed);
     ChargeFilter rangeFilter() const;
+    ChargeQueryParts::SearchRow searchBoxes() const;
     void loadLines();
     void showCorrection();
     bool takeTyped();

@@ -2,11 +2,13 @@
 
 #include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
+#include "framework/AmountEdit.h"
 #include "framework/DateBox.h"
 #include "framework/Report.h"
 #include "framework/TfmDataEdit.h"
 
 #include <QComboBox>
+#include <QSignalBlocker>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -172,9 +175,19 @@ void Tfm_JmsfNew::itemsChanged()
 {
     if (m_filling)
         return;
+    if (m_bill && m_bill->isStored()) {
+        // The item fields are the stored bill's lines: they stay as they were stored.
+        m_filling = true;
+        for (qsizetype i = 0; i < itemFields.size(); ++i)
+            itemFields[i]->setText(m_storedItems.value(i));
+        m_filling = false;
+        linesFixed();
+        return;
+    }
+    // A field the amount rule refuses adds nothing here; saving names it.
     QList<BillAmounts::Item> items;
-    for (QLineEdit *f : itemFields)
-        items << BillAmounts::Item{f->property("itemId").toLongLong(), Money::parse(f->text()).value_or(0)};
+    for (AmountEdit *f : itemFields)
+        items << BillAmounts::Item{f->property("itemId").toLongLong(), f->value().value_or(0)};
     m_amounts.setEntering(m_mode == Mode::Entering);
     m_amounts.setItemAmounts(items);
     showAmounts();
@@ -197,7 +210,13 @@ bool Tfm_JmsfNew::headerTouched()
 
 void Tfm_JmsfNew::rateChosen(int index)
 {
-    if (!headerTouched()) {
+    const bool numbers = std::all_of(itemFields.cbegin(), itemFields.cend(), [](AmountEdit *f) { return f->isValid(); });
+    if (!numbers)
+        ctx().prompter.MsgWarn(kNotReal);
+    if (!numbers || !headerTouched()) {
+        // The rate shown stays the one the amounts were taken with.
+        const QSignalBlocker block(cbRate);
+        cbRate->setCurrentText(ChargeParts::rateText(m_amounts.rate().value_or(100)));
         showAmounts();
         return;
     }
@@ -211,14 +230,10 @@ void Tfm_JmsfNew::reducedEdited()
         showAmounts();
         return;
     }
-    const QString t = edtReduced->text();
-    if (t.trimmed().isEmpty()) {
-        m_amounts.setReduced(std::nullopt);
-    } else if (const auto f = Money::parse(t)) {
-        m_amounts.setReduced(*f);
-    } else {
-        return; // not a number: the other fields stay as they were
-    }
+    const AmountRule::Reading r = edtReduced->reading();
+    if (!r.ok())
+        return; // not an amount: the other fields stay as they were, saving names it
+    m_amounts.setReduced(r.value);
     // Only the dependent fields change while the user is typing here.
     const int pos = edtReduced->cursorPosition();
     const QString typed = edtReduced->text();
@@ -235,13 +250,10 @@ void Tfm_JmsfNew::paidEdited()
         return;
     }
     const QString t = edtPaid->text();
-    std::optional<Money::Fen> f;
-    if (!t.trimmed().isEmpty()) {
-        f = Money::parse(t);
-        if (!f)
-            return;
-    }
-    m_amounts.setPaid(f);
+    const AmountRule::Reading r = edtPaid->reading();
+    if (!r.ok())
+        return;
+    m_amounts.setPaid(r.value);
     const int pos = edtPaid->cursorPosition();
     showAmounts();
     edtPaid->setText(t);
@@ -278,6 +290,9 @@ bool Tfm_JmsfNew::save()
     }
     if (m_mode == Mode::Saved)
         return true;
+    // What every box shows is what is stored, or nothing is.
+    if (!AmountEdit::checkAll(ctx().prompter, QList<AmountEdit *>(itemFields) << edtReduced << edtPaid))
+        return false;
     Bill b = *m_bill;
     b.receivable = m_amounts.receivable();
     b.rate = m_amounts.rate();
@@ -291,6 +306,11 @@ bool Tfm_JmsfNew::save()
     }
     if (!storeBill(b))
         return false;
+    if (m_mode == Mode::Entering) {
+        m_storedItems.clear();
+        for (AmountEdit *f : itemFields)
+            m_storedItems << f->text();
+    }
     m_mode = Mode::Saved;
     m_amounts.setEntering(false);
     updateButtons();

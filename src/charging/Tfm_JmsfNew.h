@@ -4,7 +4,9 @@
 #include "charging/BillWindow.h"
 
 #include <QList>
+#include <QStringList>
 
+class AmountEdit;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -32,9 +34,10 @@ public:
 
     QLabel *lblArrow;
     // Item panel: one field per item, in table order
-    QList<QLineEdit *> itemFields;
+    QList<AmountEdit *> itemFields;
     // Amount band
-    QLineEdit *edtPrior, *edtDue, *edtTotal, *edtReduced, *edtPaid, *edtOwedNow, *edtOwedTotal;
+    QLineEdit *edtPrior, *edtDue, *edtTotal, *edtOwedNow, *edtOwedTotal;
+    AmountEdit *edtReduced, *edtPaid;
     QComboBox *cbRate;
 
     void choosePatient(qint64 patientId);
@@ -57,4 +60,6 @@ private:
 
     Mode m_mode = Mode::NoPatient;
     BillAmounts m_amounts;
+    // The item fields as the stored bill's lines were made from them.
+    QStringList m_storedItems;
 };

@@ -3,6 +3,7 @@
 #include "charging/Bills.h"
 #include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
+#include "framework/AmountEdit.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
 #include "framework/TfmDataEdit.h"
@@ -84,7 +85,9 @@ Tfm_YFK::Tfm_YFK(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBase(ct
     auto *tab1 = new QWidget(pcMain);
     auto *l1 = new QVBoxLayout(tab1);
     auto *form1 = new QFormLayout;
-    edtAmount = line(QStringLiteral("edtAmount"), QStringLiteral("本次充值金额:"));
+    // A recharge or refund typed negative stands as typed.
+    edtAmount = ChargeParts::amountField(this, QStringLiteral("edtAmount"), QStringLiteral("本次充值金额:"), false, 0,
+                                         AmountRule::signedMoney());
     cbMethod = new QComboBox(tab1);
     cbMethod->setObjectName(QStringLiteral("cbMethod"));
     cbMethod->setAccessibleName(QStringLiteral("支付方式:"));
@@ -109,6 +112,7 @@ Tfm_YFK::Tfm_YFK(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBase(ct
     grdMoves->setObjectName(QStringLiteral("grdMoves"));
     grdMoves->setRecordSet(qyYsk);
     grdMoves->setColumns(movementColumns());
+    grdMoves->setFooterVisible(true);
     l1->addWidget(grdMoves, 1);
     pcMain->addTab(tab1, QStringLiteral("患者预付款"));
 
@@ -116,7 +120,8 @@ Tfm_YFK::Tfm_YFK(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBase(ct
     auto *tab2 = new QWidget(pcMain);
     auto *l2 = new QVBoxLayout(tab2);
     auto *form2 = new QFormLayout;
-    edtRefund = line(QStringLiteral("edtRefund"), QStringLiteral("本次退款金额:"));
+    edtRefund = ChargeParts::amountField(this, QStringLiteral("edtRefund"), QStringLiteral("本次退款金额:"), false, 0,
+                                         AmountRule::signedMoney());
     edtRefundMemo = line(QStringLiteral("edtRefundMemo"), QStringLiteral("退费备注说明:"));
     form2->addRow(edtRefund->accessibleName(), edtRefund);
     form2->addRow(edtRefundMemo->accessibleName(), edtRefundMemo);
@@ -133,6 +138,7 @@ Tfm_YFK::Tfm_YFK(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBase(ct
     grdRefundMoves->setObjectName(QStringLiteral("grdRefundMoves"));
     grdRefundMoves->setRecordSet(qyYsk);
     grdRefundMoves->setColumns(movementColumns());
+    grdRefundMoves->setFooterVisible(true);
     l2->addWidget(grdRefundMoves, 1);
     pcMain->addTab(tab2, QStringLiteral("预付退款"));
 
@@ -152,6 +158,7 @@ Tfm_YFK::Tfm_YFK(AppContext &ctx, QWidget *owner, qint64 patientId) : TfmBase(ct
     grdStats->setRecordSet(qyYsk);
     grdStats->setColumns(statsColumns(QString()));
     grdStats->setGroupFootersVisible(true);
+    grdStats->setFooterVisible(true);
     l3->addWidget(grdStats, 1);
     pcMain->addTab(tab3, QStringLiteral("预付款查询统计"));
 
@@ -270,24 +277,26 @@ void Tfm_YFK::cancelEntry()
 bool Tfm_YFK::storeEntry(bool fromTab)
 {
     const Entry e = m_entry;
-    const QString text = e == Entry::Recharge ? edtAmount->text() : edtRefund->text();
-    const std::optional<Money::Fen> amount = Money::parse(text);
-    if (fromTab && text.trimmed().isEmpty()) {
+    AmountEdit *box = e == Entry::Recharge ? edtAmount : edtRefund;
+    const AmountRule::Reading r = box->reading();
+    if (fromTab && r.ok() && !r.value) {
         ctx().prompter.MsgWarn(kNoAmount);
         setEntry(Entry::None);
         return false;
     }
-    if (!amount || *amount == 0) {
-        ctx().prompter.MsgWarn(kBadAmount);
+    // Nothing or 0 is no movement; other text the amount rule refuses is named.
+    if (!r.ok() || !r.value || *r.value == 0) {
+        ctx().prompter.MsgWarn(r.ok() ? kBadAmount : box->problem());
         if (fromTab)
             setEntry(Entry::None);
         return false;
     }
+    const Money::Fen amount = *r.value;
     try {
         AdvanceAccount account(ctx().db, ctx().clock);
         if (e == Entry::Recharge) {
-            account.recharge(m_patientId, *amount, cbMethod->currentText(), edtDocument->text(), edtMemo->text());
-        } else if (!account.refund(m_patientId, *amount, edtRefundMemo->text())) {
+            account.recharge(m_patientId, amount, cbMethod->currentText(), edtDocument->text(), edtMemo->text());
+        } else if (!account.refund(m_patientId, amount, edtRefundMemo->text())) {
             ctx().prompter.MsgWarn(kOverRefund);
             setEntry(Entry::None);
             readMovements();

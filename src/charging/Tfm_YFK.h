@@ -1,8 +1,9 @@
 #pragma once
 
-#include "charging/Money.h"
+#include "common/Money.h"
 #include "framework/TfmBase.h"
 
+class AmountEdit;
 class GridView;
 class PatientBand;
 class QComboBox;
@@ -43,12 +44,14 @@ public:
     PatientBand *band;
     QTabWidget *pcMain;
     // 患者预付款
-    QLineEdit *edtAmount, *edtDocument, *edtMemo;
+    AmountEdit *edtAmount;
+    QLineEdit *edtDocument, *edtMemo;
     QComboBox *cbMethod;
     QPushButton *btnAdd, *btnDelete, *btnCancel, *btnRecharge;
     GridView *grdMoves;
     // 预付退款
-    QLineEdit *edtRefund, *edtRefundMemo;
+    AmountEdit *edtRefund;
+    QLineEdit *edtRefundMemo;
     QPushButton *btnAddRefund, *btnCancelRefund, *btnRefund;
     GridView *grdRefundMoves;
     // 预付款查询统计

@@ -367,6 +367,12 @@ bool Schema::ensure(Database &db, QString *error, const std::function<void()> &o
             for (const QString &sql : changeLogMarkStatements(db.dialect()))
                 db.exec(sql);
         }
+        if (have > 0 && have < 3) {
+            // Itemised bills stored their lines without a date, so no query by
+            // day found them; each takes its bill's date (a line without a bill keeps none).
+            db.exec(QStringLiteral("UPDATE Oral_Charge SET CREATEDATE = (SELECT m.CREATEDATE FROM Oral_ChargeMain m "
+                                   "WHERE m.Charge_dh = Oral_Charge.Charge_dh) WHERE CREATEDATE IS NULL"));
+        }
         db.exec(QStringLiteral("UPDATE clinic_schema SET version = ?"), {kVersion});
         tx.commit();
         return true;

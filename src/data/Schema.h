@@ -39,7 +39,8 @@ struct IndexDef {
 class Schema {
 public:
     // 2: RowVersion in every table, the change log's checkpoints.
-    static constexpr int kVersion = 2;
+    // 3: bill lines stored without a date take their bill's.
+    static constexpr int kVersion = 3;
     // The row version column every table has (see RecordSet::post).
     static constexpr const char *kRowVersion = "RowVersion";
 

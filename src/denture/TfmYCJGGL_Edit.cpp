@@ -6,12 +6,12 @@
 #include "denture/TfmJGDX.h"
 #include "denture/TfmSehao.h"
 #include "denture/TfmYCJGInfo.h"
+#include "framework/AmountEdit.h"
 #include "framework/DateBox.h"
 #include "maintenance/TfmYSinfo.h"
 #include "patients/TfmpicGen.h"
 #include "patients/ToothSymbols.h"
 
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -69,18 +68,15 @@ void TfmYCJGGL_Edit::buildFields()
     fObject = makePickField(2, 0, QStringLiteral("加工内容"), QStringLiteral("Process_object"), ProcessOrders::kObjectName, "Object");
     fColor = makePickField(2, 1, QStringLiteral("色号"), QStringLiteral("Process_Color"), ProcessOrders::kColorName, "Color");
 
-    edtDays = NewControl<QSpinBox>(pnlData, QStringLiteral("edtDays"));
-    edtDays->setRange(0, 999);
-    edtCount = NewControl<QSpinBox>(pnlData, QStringLiteral("edtCount"));
-    edtCount->setRange(0, 9999);
-    auto money = [this](const char *name) {
-        auto *s = NewControl<QDoubleSpinBox>(pnlData, QString::fromLatin1(name));
-        s->setDecimals(2);
-        s->setRange(0, 9999999.99);
-        return s;
+    auto amount = [this](const char *name, const AmountRule &rule) {
+        auto *a = new AmountEdit(rule, pnlData);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
     };
-    edtPrice = money("edtPrice");
-    edtPatientPrice = money("edtPatientPrice");
+    edtDays = amount("edtDays", AmountRule::count());
+    edtCount = amount("edtCount", AmountRule::count());
+    edtPrice = amount("edtPrice", AmountRule::money());
+    edtPatientPrice = amount("edtPatientPrice", AmountRule::money());
     dtDate = NewControl<DateBox>(pnlData, QStringLiteral("dtDate"));
     dtFinish = NewControl<DateBox>(pnlData, QStringLiteral("dtFinish"));
     for (DateBox *d : {dtDate, dtFinish})

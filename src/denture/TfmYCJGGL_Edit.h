@@ -6,13 +6,12 @@
 #include <QHash>
 #include <optional>
 
+class AmountEdit;
 class DateBox;
 class OrderPatientPanel;
-class QDoubleSpinBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QSpinBox;
 class QTextEdit;
 class TermPickPanel;
 
@@ -41,10 +40,10 @@ public:
     };
     PickField fPatient, fUnit, fTakeMan, fDoctor, fObject, fColor;
 
-    QSpinBox *edtDays;
-    QSpinBox *edtCount;
-    QDoubleSpinBox *edtPrice;
-    QDoubleSpinBox *edtPatientPrice;
+    AmountEdit *edtDays;
+    AmountEdit *edtCount;
+    AmountEdit *edtPrice;
+    AmountEdit *edtPatientPrice;
     DateBox *dtDate;
     DateBox *dtFinish;
     QLabel *lblDue;           // the due date and whether it is overdue

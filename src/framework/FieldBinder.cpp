@@ -1,5 +1,6 @@
 #include "framework/FieldBinder.h"
 
+#include "framework/AmountEdit.h"
 #include "framework/DateBox.h"
 #include "framework/PictureBox.h"
 #include "framework/RecordSet.h"
@@ -288,4 +289,25 @@ void FieldBinder::bind(QDoubleSpinBox *spin, const QString &field)
     add(
         spin, field, [this, spin, field] { spin->setValue(m_rs->value(field).toDouble()); },
         [spin](bool e) { spin->setReadOnly(!e); });
+}
+
+void FieldBinder::bind(AmountEdit *amount, const QString &field)
+{
+    connect(amount, &QLineEdit::textEdited, this, [this, amount, field] {
+        const AmountRule::Reading r = amount->reading();
+        if (r.ok())
+            write(field, amount->rule().toStore(r.value));
+    });
+    add(
+        amount, field, [this, amount, field] { amount->setValue(amount->rule().fromStore(m_rs->value(field))); },
+        [amount](bool e) { amount->setReadOnly(!e); });
+    m_amounts.push_back(amount);
+}
+
+bool FieldBinder::checkAmounts(Prompter &prompter) const
+{
+    for (const QPointer<AmountEdit> &a : m_amounts)
+        if (a && !a->check(prompter))
+            return false;
+    return true;
 }

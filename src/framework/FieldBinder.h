@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class AmountEdit;
 class DateBox;
 class PictureBox;
 class QCheckBox;
@@ -17,6 +18,7 @@ class QPlainTextEdit;
 class QSpinBox;
 class QTextEdit;
 class QWidget;
+class Prompter;
 class RecordSet;
 
 // Binds controls to fields of a RecordSet's current row: they show its values,
@@ -37,6 +39,9 @@ public:
     void bind(QCheckBox *check, const QString &field);
     void bind(QSpinBox *spin, const QString &field);
     void bind(QDoubleSpinBox *spin, const QString &field);
+    // Writes what the box reads (its rule's value, NULL when empty); text the
+    // rule refuses writes nothing and is caught by checkAmounts().
+    void bind(AmountEdit *amount, const QString &field);
 
     RecordSet *recordSet() const { return m_rs; }
     // Shows the current row again in every control.
@@ -46,6 +51,9 @@ public:
     // key). For a window that reads the row's values itself before posting.
     void commitPending();
     bool isEditable() const;
+    // Every bound amount box holds a valid value; at the first that does not,
+    // the user is told what is wrong, the box gets the focus, and false.
+    bool checkAmounts(Prompter &prompter) const;
 
 signals:
     // The user changed a field through a control.
@@ -70,6 +78,7 @@ private:
 
     QPointer<RecordSet> m_rs;
     std::vector<Binding> m_bindings;
+    std::vector<QPointer<AmountEdit>> m_amounts;
     bool m_loading = false;
     QString m_writing; // the field being written: its control is not reloaded under the user's hands
 };

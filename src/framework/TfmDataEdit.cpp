@@ -92,7 +92,8 @@ TfmDataEdit::TfmDataEdit(AppContext &ctx, QWidget *owner) : TfmBase(ctx, owner)
     connect(ADOQueryMaster, &RecordSet::valueChanged, this, &TfmDataEdit::updateButtons);
 
     guardWithRights(*this, *ADOQueryMaster);
-    ADOQueryMaster->addBeforePost([this](RecordSet &) { return passesNameRule() && checkBeforePost(); });
+    ADOQueryMaster->addBeforePost(
+        [this](RecordSet &) { return binder->checkAmounts(this->ctx().prompter) && passesNameRule() && checkBeforePost(); });
     updateButtons();
 }
 

@@ -161,7 +161,10 @@ private slots:
     void moneyTexts()
     {
         QCOMPARE(Money::parse(QStringLiteral("1,234.5")), Fen(123450));
-        QCOMPARE(Money::parse(QStringLiteral(" -3.255 ")), Fen(-326));
+        QCOMPARE(Money::parse(QStringLiteral(" -3.25 ")), Fen(-325));
+        // Typed amounts are read by the amount rule: no third decimal, no exponent.
+        QVERIFY(!Money::parse(QStringLiteral(" -3.255 ")));
+        QVERIFY(!Money::parse(QStringLiteral("1e2")));
         QVERIFY(!Money::parse(QStringLiteral("12a")));
         QVERIFY(!Money::parse(QString()));
         QCOMPARE(Money::parseOrZero(QStringLiteral("  ")), Fen(0));
@@ -225,18 +228,82 @@ private slots:
         bill.reduced = bill.paid = 15000;
         bill.method = Bill::kDeductAdvance;
         QCOMPARE(store.save(bill), Fen(15000));
-        bill.paid = 12000;
+        bill.reduced = 14000;
         bill.memo = QStringLiteral("改");
         QCOMPARE(store.save(bill), Fen(0));
         QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_Charge")), 2);
         QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_Ysk")), 2);
         QCOMPARE(BillStore::advanceBalance(env.db, pid), Fen(35000));
-        QSqlQuery q = env.db.query(QStringLiteral("SELECT Charge_Sskx, Charge_Memo, MODIFYMAN FROM Oral_ChargeMain"));
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT Charge_YH, Charge_Memo, MODIFYMAN FROM Oral_ChargeMain"));
         QVERIFY(q.next());
-        QCOMPARE(Money::fromStore(q.value(0)), Fen(12000));
+        QCOMPARE(Money::fromStore(q.value(0)), Fen(14000));
         QCOMPARE(q.value(1).toString(), QStringLiteral("改"));
         QCOMPARE(q.value(2).toString(), QStringLiteral("管理员"));
         QVERIFY(!q.next());
+    }
+
+    // A stored bill's lines, and the payment its advance deduction was made
+    // for, change only by deleting the bill: a save that changes them is
+    // refused and writes nothing.
+    void aStoredBillKeepsItsLinesAndItsAdvancePayment_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("a line added") << "line added" << BillStore::kLinesFixed;
+        QTest::newRow("a line removed") << "line removed" << BillStore::kLinesFixed;
+        QTest::newRow("a quantity changed") << "quantity" << BillStore::kLinesFixed;
+        QTest::newRow("a line price changed") << "price" << BillStore::kLinesFixed;
+        QTest::newRow("the payment changed") << "paid" << BillStore::kAdvancePaidFixed;
+        QTest::newRow("the payment emptied") << "paid emptied" << BillStore::kAdvancePaidFixed;
+        QTest::newRow("paid in cash instead") << "method" << BillStore::kAdvancePaidFixed;
+        QTest::newRow("a cash bill paid from the advance") << "late deduction" << BillStore::kNoLateDeduction;
+    }
+
+    void aStoredBillKeepsItsLinesAndItsAdvancePayment()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, refusal);
+        TestEnv env;
+        const qint64 pid = addPatient(env);
+        env.db.insertRow(QStringLiteral("Oral_Ysk"), {{QStringLiteral("Hz_ID"), pid}, {QStringLiteral("Yfk_je"), 500.0}});
+        BillStore store(env.db, env.ctx->login, env.clock);
+        Bill bill = store.start(pid);
+        bill.lines << BillLine{1, 8000, 2, {}} << BillLine{2, 5000, 1, QStringLiteral("左下")};
+        bill.receivable = bill.reduced = bill.paid = 21000;
+        bill.method = change == QLatin1String("late deduction") ? QStringLiteral("现金") : Bill::kDeductAdvance;
+        store.save(bill);
+        const Fen balance = BillStore::advanceBalance(env.db, pid);
+        Bill changed = bill;
+        if (change == QLatin1String("line added"))
+            changed.lines << BillLine{3, 100, 1, {}};
+        else if (change == QLatin1String("line removed"))
+            changed.lines.removeLast();
+        else if (change == QLatin1String("quantity"))
+            changed.lines[0].count = 3;
+        else if (change == QLatin1String("price"))
+            changed.lines[1].price = 5001;
+        else if (change == QLatin1String("paid"))
+            changed.paid = 16000;
+        else if (change == QLatin1String("paid emptied"))
+            changed.paid.reset();
+        else if (change == QLatin1String("method"))
+            changed.method = QStringLiteral("现金");
+        else
+            changed.method = Bill::kDeductAdvance;
+        changed.memo = QStringLiteral("改");
+        try {
+            store.save(changed);
+            QFAIL("the change was stored");
+        } catch (const BillRefused &e) {
+            QCOMPARE(e.message(), refusal);
+        }
+        QCOMPARE(count(env, QStringLiteral("SELECT COUNT(*) FROM Oral_Charge")), 2);
+        QCOMPARE(BillStore::advanceBalance(env.db, pid), balance);
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT Charge_Sskx, Charge_Fkfs, Charge_Memo FROM Oral_ChargeMain"));
+        QVERIFY(q.next());
+        QCOMPARE(Money::fromStore(q.value(0)), Fen(21000));
+        QCOMPARE(q.value(1).toString(), bill.method);
+        QCOMPARE(q.value(2).toString(), QString());
     }
 
     void aFailedSaveStoresNothing()

@@ -3,6 +3,7 @@
 #include "support/WindowDriver.h"
 
 #include "charging/TfmSFxmEdit.h"
+#include "framework/AmountEdit.h"
 
 #include <QFrame>
 #include <QLabel>

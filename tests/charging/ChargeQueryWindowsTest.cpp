@@ -12,6 +12,7 @@
 #include "charging/TfmZCFind.h"
 #include "charging/Tfmhz_cwwlUniot.h"
 #include "common/FloatingPanel.h"
+#include "framework/AmountEdit.h"
 #include "framework/WidgetPrinter.h"
 
 #include <QCheckBox>
@@ -242,7 +243,7 @@ private slots:
         w->nEdit->trigger();
         w->edtPaid->setText(QStringLiteral("abc"));
         QTest::mouseClick(w->btnSave, Qt::LeftButton);
-        QCOMPARE(env.prompter.last(), QStringLiteral("请正确填写金额!"));
+        QCOMPARE(env.prompter.last(), QStringLiteral("实收账款中的\"abc\"不是有效的金额!"));
         QCOMPARE(BillStore::arrears(env.db, c.zhang), Money::fromDouble(44));
         QTest::mouseClick(w->btnCancel, Qt::LeftButton);
         // Rights: no change, no delete.
@@ -254,6 +255,57 @@ private slots:
         QCOMPARE(env.prompter.texts_(),
                  QStringList({"您无修改数据的权限。请与管理员联系!", "您没有删除数据的权限。请与管理员联系!"}));
         QVERIFY(!w->pnlEdit->isVisible());
+    }
+
+    // 只列出欠费记录 narrows the search typed in the boxes, not the whole range.
+    void arrearsOnlyKeepsTheTypedSearch()
+    {
+        TestEnv env;
+        QueryClinic c = sample(env);
+        c.bill(QStringLiteral("B4"), c.zhang, c.drLi, QDate(2024, 3, 3), 100, 40);
+        auto w = openWindow<TfmZCFind>(env);
+        RecordSet *rs = w->ADOQueryMaster;
+        typeText(w->edtInitials, QStringLiteral("zs"));
+        QCOMPARE(column(rs, QStringLiteral("Charge_dh")), QStringList({"B1", "B4"}));
+        w->cbArrears->setChecked(true);
+        QCOMPARE(column(rs, QStringLiteral("Charge_dh")), QStringList({"B4"}));
+        QCOMPARE(w->edtInitials->text(), QStringLiteral("zs"));
+        w->cbArrears->setChecked(false);
+        QCOMPARE(column(rs, QStringLiteral("Charge_dh")), QStringList({"B1", "B4"}));
+    }
+
+    // The panel 患者收款 keeps the payment of a bill paid from the advance: its
+    // deduction was made for that payment.
+    void correctionKeepsAnAdvancePayment()
+    {
+        TestEnv env;
+        QueryClinic c = sample(env);
+        env.db.insertRow(QStringLiteral("Oral_Ysk"), {{QStringLiteral("Hz_ID"), c.zhao}, {QStringLiteral("Yfk_je"), 500.0}});
+        BillStore store(env.db, env.ctx->login, env.clock);
+        Bill b = store.start(c.zhao);
+        b.doctorId = c.drWang;
+        b.reduced = b.paid = 10000;
+        b.method = Bill::kDeductAdvance;
+        store.save(b);
+        auto w = openWindow<TfmZCFind>(env);
+        QVERIFY(w->ADOQueryMaster->locate(QStringLiteral("Charge_dh"), b.number));
+        w->nEdit->trigger();
+        typeInto(w->edtPaid, QStringLiteral("80"));
+        env.prompter.clear();
+        QVERIFY(!w->saveEdit());
+        QCOMPARE(env.prompter.texts_(), QStringList{BillStore::kAdvancePaidFixed});
+        typeInto(w->edtPaid, QStringLiteral("abc"));
+        QVERIFY(!w->saveEdit());
+        QCOMPARE(env.prompter.last(), QStringLiteral("实收账款中的\"abc\"不是有效的金额!"));
+        QCOMPARE(Money::fromStore(env.db.scalar(QStringLiteral("SELECT Charge_Sskx FROM Oral_ChargeMain WHERE Charge_dh=?"),
+                                                {b.number})),
+                 Money::Fen(10000));
+        // The due amount alone may be corrected.
+        typeInto(w->edtPaid, QStringLiteral("100"));
+        typeInto(w->edtReduced, QStringLiteral("120"));
+        QVERIFY(w->saveEdit());
+        QCOMPARE(BillStore::arrears(env.db, c.zhao), Money::fromDouble(50 + 20));
+        QCOMPARE(BillStore::advanceBalance(env.db, c.zhao), Money::Fen(40000));
     }
 
     void patientStatement()

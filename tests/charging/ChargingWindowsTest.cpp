@@ -2,6 +2,7 @@
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 #include "report/ReportFixtures.h"
+#include "ChargingClinic.h"
 
 #include "charging/Bills.h"
 #include "common/TextRoutines.h"
@@ -11,6 +12,7 @@
 #include "charging/TfmQFSK.h"
 #include "charging/Tfm_JmsfNew.h"
 #include "charging/Tfm_YFK.h"
+#include "framework/AmountEdit.h"
 #include "framework/Report.h"
 #include "framework/WidgetPrinter.h"
 
@@ -33,67 +35,13 @@ using namespace WindowDriver;
 class ChargingWindowsTest : public QObject {
     Q_OBJECT
 
-    struct Clinic {
-        qint64 patient = 0;
-        qint64 other = 0;
-        qint64 doctor = 0;
-        QList<qint64> items;
-    };
-
-    static Clinic clinic(TestEnv &env)
-    {
-        Clinic c;
-        env.ctx->login.CurrentCompanyName = QStringLiteral("康乐口腔");
-        c.doctor = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李明华")},
-                                                                     {QStringLiteral("Medical_sp"), QStringLiteral("lmh")}});
-        c.patient = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")},
-                                                                      {QStringLiteral("hz_SP"), QStringLiteral("zs")},
-                                                                      {QStringLiteral("hz_Member"), QStringLiteral("金卡会员")},
-                                                                      {QStringLiteral("hz_Moblie"), QStringLiteral("13800000000")}});
-        c.other = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("李四")},
-                                                                    {QStringLiteral("hz_SP"), QStringLiteral("ls")}});
-        const QList<QPair<QString, double>> items{{QStringLiteral("洁牙"), 150}, {QStringLiteral("补牙"), 80},
-                                                  {QStringLiteral("拔牙"), 100}};
-        for (const auto &[name, price] : items)
-            c.items << env.db.insertRow(QStringLiteral("Oral_ChargeItem"),
-                                        {{QStringLiteral("Charge_Name"), name}, {QStringLiteral("Charge_Price"), price},
-                                         {QStringLiteral("Charge_Unit"), QStringLiteral("次")},
-                                         {QStringLiteral("Charge_sp"), GetPinyinInitials(name)}});
-        return c;
-    }
-
-    static void oldBill(TestEnv &env, qint64 patient, double yh, double paid)
-    {
-        static int n = 0;
-        env.db.insertRow(QStringLiteral("Oral_ChargeMain"), {{QStringLiteral("Charge_dh"), QStringLiteral("old%1").arg(++n)},
-                                                             {QStringLiteral("Patient_id"), patient},
-                                                             {QStringLiteral("Charge_YH"), yh},
-                                                             {QStringLiteral("Charge_Sskx"), paid}});
-    }
-
-    static void advance(TestEnv &env, qint64 patient, double amount)
-    {
-        env.db.insertRow(QStringLiteral("Oral_Ysk"), {{QStringLiteral("Hz_ID"), patient}, {QStringLiteral("Yfk_je"), amount}});
-    }
-
+    using Clinic = ChargingClinic;
+    static Clinic clinic(TestEnv &env) { return ChargingClinic::make(env); }
+    static void oldBill(TestEnv &env, qint64 patient, double yh, double paid) { ChargingClinic::oldBill(env, patient, yh, paid); }
+    static void advance(TestEnv &env, qint64 patient, double amount) { ChargingClinic::advance(env, patient, amount); }
     static qint64 count(TestEnv &env, const QString &sql, const QVariantList &values = {})
     {
-        return env.db.scalar(sql, values).toLongLong();
-    }
-
-    static void typeInto(QLineEdit *e, const QString &text)
-    {
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        typeText(e, text);
-    }
-
-    static void pick(QComboBox *c, const QString &text)
-    {
-        const int i = c->findText(text);
-        c->setCurrentIndex(i);
-        emit c->activated(i);
+        return ChargingClinic::count(env, sql, values);
     }
 
     static QString pdfOf(TestEnv &env, Report &r)

@@ -3,6 +3,7 @@
 
 #include "data/InstallRows.h"
 #include "data/Schema.h"
+#include "framework/RecordSet.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -40,12 +41,38 @@ private slots:
         env.db.exec(QStringLiteral("UPDATE clinic_schema SET version = 1"));
         QString error;
         QVERIFY2(Schema::ensure(env.db, &error), qPrintable(error));
-        QCOMPARE(Schema::storedVersion(env.db), 2);
+        QCOMPARE(Schema::storedVersion(env.db), Schema::kVersion);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT RowVersion FROM USER_INFO")).toInt(), 0);
         const qint64 id = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张伟")}});
         env.db.updateRow(QStringLiteral("Oral_Medical"), id, {{QStringLiteral("Medical_Tel"), QStringLiteral("1")}});
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT RowVersion FROM Oral_Medical WHERE ID = ?"), {id}).toInt(), 1);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM patient_change_mark")).toInt(), 0);
+    }
+
+    // Bill lines stored without a date take their bill's on the way to version 3.
+    void upgradeDatesUndatedBillLines()
+    {
+        TestEnv env;
+        const QDateTime billDay(QDate(2023, 11, 20), QTime(0, 0)), ownDay(QDate(2023, 11, 21), QTime(0, 0));
+        env.db.insertRow(QStringLiteral("Oral_ChargeMain"), {{QStringLiteral("Charge_dh"), QStringLiteral("A")},
+                                                             {QStringLiteral("CREATEDATE"), billDay}});
+        auto line = [&](const char *number, const QVariant &date) {
+            return env.db.insertRow(QStringLiteral("Oral_Charge"), {{QStringLiteral("Charge_dh"), QString::fromLatin1(number)},
+                                                                    {QStringLiteral("CREATEDATE"), date}});
+        };
+        const qint64 undated = line("A", QVariant(QMetaType(QMetaType::QDateTime)));
+        const qint64 dated = line("A", ownDay);
+        const qint64 orphan = line("gone", QVariant(QMetaType(QMetaType::QDateTime)));
+        env.db.exec(QStringLiteral("UPDATE clinic_schema SET version = 2"));
+        QString error;
+        QVERIFY2(Schema::ensure(env.db, &error), qPrintable(error));
+        QCOMPARE(Schema::storedVersion(env.db), 3);
+        auto dateOf = [&](qint64 id) {
+            return env.db.scalar(QStringLiteral("SELECT CREATEDATE FROM Oral_Charge WHERE ID = ?"), {id});
+        };
+        QCOMPARE(RecordSet::convert(dateOf(undated), ColumnType::DateTime).toDateTime(), billDay);
+        QCOMPARE(RecordSet::convert(dateOf(dated), ColumnType::DateTime).toDateTime(), ownDay);
+        QVERIFY(dateOf(orphan).isNull());
     }
 
     void installRows()

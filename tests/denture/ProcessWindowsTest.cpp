@@ -8,6 +8,7 @@
 #include "denture/TfmYCJGGL.h"
 #include "denture/TfmYCJGGL_Edit.h"
 #include "denture/TfmYCJG_FIND.h"
+#include "framework/AmountEdit.h"
 #include "framework/DateBox.h"
 #include "patients/TfmpicGen.h"
 
@@ -15,12 +16,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextDocument>
@@ -157,10 +156,10 @@ private slots:
         QVERIFY(doubleClickRecord(e->pnlPatient->grid, 0));
         QVERIFY(!e->pnlPatient->isVisible());
 
-        e->edtDays->setValue(7);
-        e->edtCount->setValue(2);
-        e->edtPrice->setValue(150);
-        e->edtPatientPrice->setValue(400);
+        typeInto(e->edtDays, QStringLiteral("7"));
+        typeInto(e->edtCount, QStringLiteral("2"));
+        typeInto(e->edtPrice, QStringLiteral("150"));
+        typeInto(e->edtPatientPrice, QStringLiteral("400"));
         QVERIFY(e->saveClicked());
         QCOMPARE(env.prompter.texts_(), QStringList{QStringLiteral("数据已经成功保存!")});
 
@@ -178,6 +177,51 @@ private slots:
         QVERIFY(!q.next());
         // Due a week after today, shown beside the dates.
         QCOMPARE(e->lblDue->text(), QStringLiteral("2024-03-12"));
+    }
+
+    // The amount and day boxes hold what was typed or say what is wrong: a
+    // minus price is not 0.00, minus days are not days, and nothing is stored.
+    void editorRefusesWhatIsNotAnAmount_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a minus price") << "edtPrice" << "-150" << "成本价不能是负数!";
+        QTest::newRow("a minus patient price") << "edtPatientPrice" << "-150" << "对患者价格不能是负数!";
+        QTest::newRow("three decimals") << "edtPatientPrice" << "12.345" << "对患者价格最多只能有两位小数!";
+        QTest::newRow("minus days") << "edtDays" << "-3" << "需要天数不能是负数!";
+        QTest::newRow("days with a letter") << "edtDays" << "7d" << "需要天数中的\"7d\"不是有效的整数!";
+        QTest::newRow("half a piece") << "edtCount" << "1.5" << "加工件数必须是整数!";
+        QTest::newRow("too many pieces") << "edtCount" << "99999999999" << "加工件数不能大于99999!";
+    }
+
+    void editorRefusesWhatIsNotAnAmount()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        TestEnv env;
+        auto e = openRecord<TfmYCJGGL_Edit>(env, QStringLiteral("Add-Oral_Process-none"));
+        QVERIFY(e);
+        typeInto(e->edtPrice, QStringLiteral("150"));
+        auto *edit = e->findChild<AmountEdit *>(box);
+        typeInto(edit, typed);
+        QVERIFY(!e->saveClicked());
+        QCOMPARE(env.prompter.texts_(), QStringList{message});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT COUNT(*) FROM Oral_Process")).toInt(), 0);
+        // Put right, the order is stored as shown; an emptied box stores nothing.
+        typeInto(edit, QStringLiteral("3"));
+        typeInto(e->edtPatientPrice, QString());
+        QVERIFY(e->saveClicked());
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT Process_Days, Process_Count, Process_Price, Process_PatientPrice "
+                                                  "FROM Oral_Process"));
+        QVERIFY(q.next());
+        for (int i = 0; i < 4; ++i) {
+            const char *names[] = {"edtDays", "edtCount", "edtPrice", "edtPatientPrice"};
+            auto *shown = e->findChild<AmountEdit *>(QString::fromLatin1(names[i]));
+            QCOMPARE(shown->rule().fromStore(q.value(i)), shown->value());
+        }
     }
 
     void toothChartTakesSymbolsAndTerms()

@@ -11,6 +11,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +28,23 @@ inline void typeText(QWidget *w, const QString &text)
 {
     for (QChar c : text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Empties a line edit as the user does (select all, Backspace) and types text.
+inline void typeInto(QLineEdit *e, const QString &text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    typeText(e, text);
+}
+
+// Picks an entry of a drop-down by its text, as a click on it does.
+inline void pick(QComboBox *c, const QString &text)
+{
+    const int i = c->findText(text);
+    c->setCurrentIndex(i);
+    emit c->activated(i);
 }
 
 // Runs fn on the next modal window of class W once it is up (call before the

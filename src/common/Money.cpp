@@ -1,4 +1,6 @@
-#include "charging/Money.h"
+#include "common/Money.h"
+
+#include "common/AmountRule.h"
 
 #include <cmath>
 
@@ -6,15 +8,7 @@ namespace Money {
 
 std::optional<Fen> parse(const QString &text)
 {
-    QString t = text.trimmed();
-    t.remove(u',');
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v) || std::fabs(v) > 9.0e13)
-        return std::nullopt;
-    return fromDouble(v);
+    return AmountRule::signedMoney().read(text).value;
 }
 
 std::optional<Fen> parseOrZero(const QString &text)

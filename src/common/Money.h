@@ -11,8 +11,9 @@ namespace Money {
 
 using Fen = qint64;
 
-// A typed amount ("120", "1,234.5", " -3.25 "); nullopt when the text is not a
-// number. More than two decimals round to the nearest fen.
+// An amount as AmountRule reads it, of either sign ("120", "1,234.5",
+// " -3.25 "); nullopt when the text is empty or not a valid amount ("12a",
+// "1e2", "3.255").
 std::optional<Fen> parse(const QString &text);
 // Empty text counts as 0; nullopt only for text that is not a number.
 std::optional<Fen> parseOrZero(const QString &text);
