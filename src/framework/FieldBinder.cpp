@@ -201,13 +201,14 @@ void FieldBinder::bind(QTextEdit *rich, const QString &field)
     //
     // Turning a note into HTML costs in proportion to its length (100 ms for a
     // long one), so it is not done at every key: a change waits until the box
-    // is left or the set asks for it (RecordSet::writePending, before it says
-    // whether the row changed and before it posts).
+    // is left or the set asks for it (RecordSet::writePending: before it says
+    // whether the row changed, before it posts, when the row's values are read).
     connect(rich, &QTextEdit::textChanged, this, [this, rich, field] {
         if (m_loading || !m_rs)
             return;
         if (rich->document()->isModified()) {
             rich->setProperty(kNotePending, true);
+            m_rs->markPending();
             return;
         }
         rich->setProperty(kNotePending, false);

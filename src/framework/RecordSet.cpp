@@ -706,6 +706,8 @@ bool RecordSet::setCurrentRow(int row)
 
 QVariant RecordSet::value(int row, int f) const
 {
+    if (m_pendingMarked && row == m_current)
+        writePending();
     if (row < 0 || row >= m_rowCount || f < 0 || f >= fieldCount())
         return {};
     if (f < m_dataCount)
@@ -1175,6 +1177,7 @@ void RecordSet::takeBaseline()
 
 void RecordSet::writePending() const
 {
+    m_pendingMarked = false;
     for (const auto &w : m_pendingWriters)
         w();
 }

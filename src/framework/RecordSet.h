@@ -185,9 +185,11 @@ public:
     void addBeforePost(Check c) { m_beforePost.push_back(std::move(c)); }
     void addBeforeDelete(Check c) { m_beforeDelete.push_back(std::move(c)); }
     // A control that writes into the row late (a long note is turned into its
-    // stored form when it is left, not at every key) writes what it holds when
-    // asked: before the set says whether the row changed, and before a post.
+    // stored form when it is left, not at every key) marks that it holds a
+    // change and writes it when asked: before the set says whether the row
+    // changed, before a post, and when a value of the current row is read.
     void addPendingWriter(std::function<void()> w) { m_pendingWriters.push_back(std::move(w)); }
+    void markPending() { m_pendingMarked = true; }
     void writePending() const;
     void addOnNewRecord(Action a) { m_onNewRecord.push_back(std::move(a)); }
     void addAfterPost(Action a) { m_afterPost.push_back(std::move(a)); }
@@ -300,6 +302,7 @@ private:
     std::vector<Check> m_beforeInsert, m_beforeEdit, m_beforePost, m_beforeDelete;
     std::vector<Action> m_onNewRecord, m_afterPost, m_afterDelete;
     std::vector<std::function<void()>> m_pendingWriters;
+    mutable bool m_pendingMarked = false;
 };
 
 // The confirmation shown before a record is deleted: "确定删除这笔数据吗?", then

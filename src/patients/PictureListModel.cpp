@@ -90,7 +90,12 @@ void PictureListModel::makeNext()
     m_pending.remove(next);
     if (m_thumbs.contains(next))
         return;
-    QImage thumb = PatientPictures::thumbnail(m_readPicture(next), m_thumbSize);
+    QImage thumb;
+    try {
+        thumb = PatientPictures::thumbnail(m_readPicture(next), m_thumbSize);
+    } catch (const std::exception &) {
+        // Made on a timer, where nobody could report it: the store's failure shows as a grey box.
+    }
     if (thumb.isNull()) { // no picture, or one that cannot be read: a grey box, not asked again
         thumb = QImage(m_thumbSize, QImage::Format_RGB32);
         thumb.fill(Qt::lightGray);
