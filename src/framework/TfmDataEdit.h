@@ -41,7 +41,8 @@ struct NameMessages {
 // pnlData (addField() places a caption and a control on the form) and binds
 // them with binder->bind(control, "Field"); it overrides checkBeforePost()
 // for its own checks (showing its own messages) and afterSave() when a save
-// should do more. It is opened with
+// should do more. Bound amount boxes (AmountEdit) are checked first on every
+// save: one that holds text its rule refuses is named and nothing is stored. It is opened with
 //   TfmDataEdit::openWithMode<W>(ctx, owner, "Edit-Oral_Medical-12").
 class TfmDataEdit : public TfmBase {
     Q_OBJECT
