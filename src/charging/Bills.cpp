@@ -152,6 +152,12 @@ Money::Fen BillStore::save(Bill &bill)
         // change slips between the checks and the header they allowed.
         Database::Transaction tx(m_db);
         takePatient(m_db, bill.patientId);
+        // Another desk's correction or delete is told as such, before the lines
+        // are compared with what may no longer be there.
+        const QVariant stored =
+            m_db.scalar(QStringLiteral("SELECT RowVersion FROM Oral_ChargeMain WHERE ID = ?"), {bill.id});
+        if (stored.isNull() || stored.toLongLong() != bill.version)
+            throw LostEditError(m_db.lostEditText(QStringLiteral("Oral_ChargeMain"), bill.id));
         if (!sameLines(bill.lines, storedLines(m_db, bill.number)))
             throw BillRefused(kLinesFixed);
         checkPaymentChange(m_db, bill.id, bill.paid, &bill.method);
