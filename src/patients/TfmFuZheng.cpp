@@ -263,7 +263,8 @@ void TfmFuZheng::buildPicturePanel()
     lvPictures->setFlow(QListView::TopToBottom);
     lvPictures->setWrapping(false);
     lvPictures->setMovement(QListView::Static);
-    lvPictures->setUniformItemSizes(true);
+    // Not uniform: a row is laid out before its thumbnail is made, and a size
+    // kept from then would show the thumbnail as a speck.
     lvPictures->setIconSize(QSize(kThumbWidth, kThumbHeight));
     lvPictures->setGridSize(QSize(kThumbWidth + 8, kThumbHeight + 26));
     lvPictures->setSelectionMode(QAbstractItemView::SingleSelection);
