@@ -4,7 +4,7 @@
 #include "data/Database.h"
 #include "common/DateFormats.h"
 #include "common/TextRoutines.h"
-#include "patients/PhraseSets.h"
+#include "notation/PhraseSets.h"
 
 #include <QHash>
 

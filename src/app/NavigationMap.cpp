@@ -1,6 +1,6 @@
 #include "app/NavigationMap.h"
 #include "common/AppContext.h"
-#include "users/Authority.h"
+#include "access/Authority.h"
 
 namespace NavigationMap {
 

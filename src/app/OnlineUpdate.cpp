@@ -1,6 +1,6 @@
 #include "app/OnlineUpdate.h"
 #include "common/AppContext.h"
-#include "common/Prompter.h"
+#include "prompt/Prompter.h"
 
 #include <QCoreApplication>
 #include <QDir>

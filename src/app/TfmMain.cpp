@@ -1,6 +1,6 @@
 #include "app/TfmMain.h"
 #include "appointments/TodayAppointments.h"
-#include "maintenance/CompanyRules.h"
+#include "catalogues/CompanyRules.h"
 #include "maintenance/TfmDataBak.h"
 #include "common/AppContext.h"
 #include "common/FloatingPanel.h"
@@ -8,7 +8,7 @@
 #include "app/TfmMiniNew.h"
 #include "app/TfmNave.h"
 #include "common/WindowRoutines.h"
-#include "users/Authority.h"
+#include "access/Authority.h"
 #include "users/TfmLogin.h"
 
 #include <QApplication>

@@ -4,9 +4,10 @@
 #include "common/DateFormats.h"
 #include "app/DemoClinic.h"
 #include "common/ProgramFolder.h"
-#include "common/QtPrompter.h"
+#include "prompt/QtPrompter.h"
 #include "common/Startup.h"
 #include "data/DeleteGuard.h"
+#include "app/AppLinks.h"
 #include "app/TfmMain.h"
 #include "patients/PatientSearchIndex.h"
 
@@ -57,6 +58,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setStyle(new ClinicStyle);
     AppLook::install(app);
+    AppLinks::installOnce();
     QApplication::setWindowIcon(AppIcon::icon());
     ExitAtLogin exitAtLogin;
     if (qEnvironmentVariableIsSet("CLINIC_EXIT_AT_LOGIN"))

@@ -5,7 +5,7 @@
 #include "common/WindowRoutines.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
-#include "maintenance/Doctors.h"
+#include "catalogues/Doctors.h"
 #include "patients/PatientSearchIndex.h"
 
 #include <QButtonGroup>

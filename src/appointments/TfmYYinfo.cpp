@@ -1,12 +1,11 @@
 #include "appointments/TfmYYinfo.h"
+#include "framework/WindowLinks.h"
 
 #include "appointments/TfmAddYY.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
-#include "maintenance/Doctors.h"
-#include "maintenance/TfmYSinfo.h"
+#include "catalogues/Doctors.h"
 #include "patients/PatientSearchIndex.h"
-#include "patients/TfmHz_info.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -272,13 +271,13 @@ void TfmYYinfo::addRecord()
 
 void TfmYYinfo::pickDoctor()
 {
-    if (const auto row = TfmYSinfo::pickDoctor(ctx(), this))
+    if (const auto row = WindowLinks::get().pickDoctor(ctx(), this))
         setPickedDoctor(row->id(), row->value(QStringLiteral("Medical_Name")).toString());
 }
 
 void TfmYYinfo::pickPatient()
 {
-    if (const auto row = TfmHz_info::pickPatient(ctx(), this))
+    if (const auto row = WindowLinks::get().pickPatient(ctx(), this))
         setPickedPatient(row->id(), row->value(QStringLiteral("hz_Name")).toString());
 }
 

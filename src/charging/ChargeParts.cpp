@@ -1,4 +1,5 @@
 #include "charging/ChargeParts.h"
+#include "framework/WindowLinks.h"
 
 #include "charging/Bills.h"
 #include "charging/ChargeLookups.h"
@@ -8,8 +9,7 @@
 #include "framework/GridView.h"
 #include "framework/Report.h"
 #include "framework/DateBox.h"
-#include "maintenance/Doctors.h"
-#include "maintenance/TfmYSinfo.h"
+#include "catalogues/Doctors.h"
 #include "patients/PatientListRows.h"
 
 #include <QComboBox>
@@ -215,7 +215,7 @@ void BillDetailsRow::startBill(const Bill &bill)
 
 bool BillDetailsRow::pickDoctor(AppContext &ctx, QWidget *owner, const std::function<bool()> &mayChange)
 {
-    const std::optional<PickedRow> row = TfmYSinfo::pickDoctor(
+    const std::optional<PickedRow> row = WindowLinks::get().pickDoctor(
         ctx, owner, QStringLiteral("Medical_sp-") + (m_doctorId > 0 ? QString::number(m_doctorId) : QString()));
     if (!row || row->id() < 0 || !mayChange())
         return false;

@@ -7,7 +7,7 @@
 #include "framework/DateBox.h"
 #include "framework/TfmDataEdit.h"
 #include "framework/WidgetPrinter.h"
-#include "maintenance/Doctors.h"
+#include "catalogues/Doctors.h"
 
 #include <QComboBox>
 #include <QFrame>

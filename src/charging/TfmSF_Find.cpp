@@ -3,7 +3,7 @@
 #include "charging/ChargeQueryParts.h"
 #include "charging/GroupSumChart.h"
 #include "common/WindowRoutines.h"
-#include "maintenance/Doctors.h"
+#include "catalogues/Doctors.h"
 
 #include <QCheckBox>
 #include <QComboBox>

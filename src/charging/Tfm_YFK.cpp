@@ -1,13 +1,13 @@
 #include "charging/Tfm_YFK.h"
 
 #include "charging/Bills.h"
+#include "framework/WindowLinks.h"
 #include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
 #include "framework/AmountEdit.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
 #include "framework/TfmDataEdit.h"
-#include "patients/TfmHz_info.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -212,7 +212,7 @@ void Tfm_YFK::readMovements()
 
 void Tfm_YFK::findPatient()
 {
-    const std::optional<PickedRow> row = TfmHz_info::pickPatient(ctx(), this, QStringLiteral("0-0-0"));
+    const std::optional<PickedRow> row = WindowLinks::get().pickPatient(ctx(), this, QStringLiteral("0-0-0"));
     if (!row || row->id() <= 0)
         return;
     cancelEntry();

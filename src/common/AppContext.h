@@ -4,7 +4,7 @@
 #include "common/Clock.h"
 #include "common/LoginContext.h"
 #include "common/ProgramFolder.h"
-#include "common/Prompter.h"
+#include "prompt/Prompter.h"
 
 #include <QString>
 

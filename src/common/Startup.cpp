@@ -2,7 +2,7 @@
 #include "data/InstallRows.h"
 #include "data/Schema.h"
 #include "common/IniFile.h"
-#include "users/PasswordHash.h"
+#include "common/PasswordHash.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -7,8 +7,8 @@
 #include "framework/GridItemDelegate.h"
 #include "framework/RecordSet.h"
 #include "patients/PatientListRows.h"
-#include "patients/TermDictionary.h"
-#include "patients/TfmZySy.h"
+#include "notation/TermDictionary.h"
+#include "notation/TfmZySy.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,5 @@
 #include "denture/TfmYCJGGL_Edit.h"
+#include "framework/WindowLinks.h"
 
 #include "common/WindowRoutines.h"
 #include "denture/ProcessOrders.h"
@@ -8,9 +9,8 @@
 #include "denture/TfmYCJGInfo.h"
 #include "framework/AmountEdit.h"
 #include "framework/DateBox.h"
-#include "maintenance/TfmYSinfo.h"
-#include "patients/TfmpicGen.h"
-#include "patients/ToothSymbols.h"
+#include "notation/TfmpicGen.h"
+#include "notation/ToothSymbols.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -249,7 +249,7 @@ void TfmYCJGGL_Edit::pickDoctor()
 {
     if (ADOQueryMaster->isEditing())
         takePicked(fDoctor,
-                   TfmYSinfo::pickDoctor(ctx(), this, QStringLiteral("Medical_sp-") + idText(ADOQueryMaster->value(fDoctor.field))),
+                   WindowLinks::get().pickDoctor(ctx(), this, QStringLiteral("Medical_sp-") + idText(ADOQueryMaster->value(fDoctor.field))),
                    QStringLiteral("Medical_Name"));
 }
 
@@ -257,7 +257,7 @@ void TfmYCJGGL_Edit::pickTakeMan()
 {
     if (ADOQueryMaster->isEditing())
         takePicked(fTakeMan,
-                   TfmYSinfo::pickDoctor(ctx(), this, QStringLiteral("Medical_sp-") + idText(ADOQueryMaster->value(fTakeMan.field))),
+                   WindowLinks::get().pickDoctor(ctx(), this, QStringLiteral("Medical_sp-") + idText(ADOQueryMaster->value(fTakeMan.field))),
                    QStringLiteral("Medical_Name"));
 }
 

@@ -3,7 +3,7 @@
 #include "common/WindowRoutines.h"
 #include "denture/ProcessPanels.h"
 #include "denture/TfmYCJGGL_Edit.h"
-#include "maintenance/Doctors.h"
+#include "catalogues/Doctors.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>

@@ -1,6 +1,6 @@
 #include "framework/AmountEdit.h"
 
-#include "common/Prompter.h"
+#include "prompt/Prompter.h"
 
 #include <QPalette>
 

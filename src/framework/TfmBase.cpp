@@ -2,7 +2,7 @@
 
 #include "framework/RecordSet.h"
 #include "framework/WaitNotice.h"
-#include "users/Authority.h"
+#include "access/Authority.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -30,13 +30,13 @@ bool TfmBase::initialize()
 {
     WaitNotice wait(parentWidget());
     if (checksRights()) {
-        const ModuleRights r = CheckModuleAuthority(m_ctx, rightsProgram());
-        if (!r.CanRun)
+        const Rights::Five r = CheckModuleAuthority(m_ctx, rightsProgram());
+        if (!r.run)
             return false;
-        CanAppend = r.CanAppend;
-        CanEdit = r.CanEdit;
-        CanDelete = r.CanDelete;
-        CanPrint = r.CanPrint;
+        CanAppend = r.append;
+        CanEdit = r.edit;
+        CanDelete = r.del;
+        CanPrint = r.print;
     }
     try {
         prepare();

@@ -4,7 +4,7 @@
 #include "framework/RecordSet.h"
 #include "framework/TfmBase.h"
 #include "common/NameRule.h"
-#include "common/Prompter.h"
+#include "prompt/Prompter.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "patients/PatientBrowseBase.h"
+#include "framework/WindowLinks.h"
 
-#include "patients/TfmFuZheng.h"
 #include "patients/TfmHZ_infoEdit.h"
 
 #include <QAction>
@@ -134,7 +134,7 @@ void PatientBrowseBase::openRevisits()
         ctx().prompter.MsgWarn(kNoRecord);
         return;
     }
-    TfmFuZheng::openForPatient(ctx(), this, id);
+    WindowLinks::get().openForPatient(WindowLinks::PatientCommand::Revisits, ctx(), this, id);
 }
 
 void PatientBrowseBase::addRecord()

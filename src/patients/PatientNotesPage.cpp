@@ -4,8 +4,8 @@
 #include "framework/FieldBinder.h"
 #include "framework/RecordSet.h"
 #include "framework/RichNoteEdit.h"
-#include "patients/PhrasePanel.h"
-#include "patients/RichTextBar.h"
+#include "notation/PhrasePanel.h"
+#include "notation/RichTextBar.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

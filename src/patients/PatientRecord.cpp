@@ -1,6 +1,6 @@
 #include "patients/PatientRecord.h"
 
-#include "maintenance/Doctors.h"
+#include "catalogues/Doctors.h"
 
 #include "data/Database.h"
 

@@ -1,19 +1,14 @@
 #include "patients/TfmHZ_infoEdit.h"
-#include "charging/TfmJMB_Mx.h"
-#include "charging/TfmQFSK.h"
-#include "charging/Tfm_JmsfNew.h"
-#include "charging/Tfm_YFK.h"
 
 #include "common/FloatingPanel.h"
 #include "common/ImageRoutines.h"
 #include "common/WindowRoutines.h"
 #include "framework/BackgroundWork.h"
 #include "framework/Report.h"
-#include "maintenance/Doctors.h"
-#include "maintenance/TfmYSinfo.h"
+#include "catalogues/Doctors.h"
 #include "patients/PatientEditParts.h"
 #include "patients/PatientNotesPage.h"
-#include "patients/PatientPicturesPage.h"
+#include "pictures/PatientPicturesPage.h"
 #include "patients/PatientRecord.h"
 
 #include <QAction>
@@ -261,10 +256,10 @@ void TfmHZ_infoEdit::buildChargeMenu()
     nItemCharge = item("nItemCharge", QStringLiteral("明细项目收费"));
     pmCharge->addSeparator();
     nArrears = item("nArrears", QStringLiteral("欠费收缴"));
-    connect(nAdvance, &QAction::triggered, this, [this] { openCharging(Tfm_YFK::openForPatient); });
-    connect(nSimpleCharge, &QAction::triggered, this, [this] { openCharging(Tfm_JmsfNew::openForPatient); });
-    connect(nItemCharge, &QAction::triggered, this, [this] { openCharging(TfmJMB_Mx::openForPatient); });
-    connect(nArrears, &QAction::triggered, this, [this] { openCharging(TfmQFSK::openForPatient); });
+    connect(nAdvance, &QAction::triggered, this, [this] { openCharging(WindowLinks::PatientCommand::Advance); });
+    connect(nSimpleCharge, &QAction::triggered, this, [this] { openCharging(WindowLinks::PatientCommand::SimpleCharge); });
+    connect(nItemCharge, &QAction::triggered, this, [this] { openCharging(WindowLinks::PatientCommand::ItemCharge); });
+    connect(nArrears, &QAction::triggered, this, [this] { openCharging(WindowLinks::PatientCommand::Arrears); });
 }
 
 // --- binding and wiring -----------------------------------------------------------
@@ -329,7 +324,7 @@ void TfmHZ_infoEdit::connectCommands()
     connect(btnPrint, &QToolButton::clicked, this, &TfmHZ_infoEdit::printClicked);
     connect(btnDesign, &QToolButton::clicked, this, &TfmHZ_infoEdit::designClicked);
     connect(btnCharge, &QToolButton::clicked, this, [this] { pmCharge->popup(QCursor::pos()); });
-    connect(btnPrepay, &QPushButton::clicked, this, [this] { openCharging(Tfm_YFK::openForPatient); });
+    connect(btnPrepay, &QPushButton::clicked, this, [this] { openCharging(WindowLinks::PatientCommand::Advance); });
     connect(ADOQueryMaster, &RecordSet::stateChanged, this, &TfmHZ_infoEdit::updateCommands);
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmHZ_infoEdit::updateCommands);
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmHZ_infoEdit::showDoctorName);
@@ -342,11 +337,11 @@ void TfmHZ_infoEdit::connectCommands()
 
 TfmHZ_infoEdit::~TfmHZ_infoEdit() = default;
 
-void TfmHZ_infoEdit::openCharging(void (*open)(AppContext &, QWidget *, qint64))
+void TfmHZ_infoEdit::openCharging(WindowLinks::PatientCommand command)
 {
     const qint64 id = ADOQueryMaster->currentId();
     if (id > 0)
-        open(ctx(), this, id);
+        WindowLinks::get().openForPatient(command, ctx(), this, id);
 }
 
 TfmHZ_infoEdit::RunResult TfmHZ_infoEdit::run(AppContext &ctx, QWidget *owner, const QString &modeParam)
@@ -546,7 +541,7 @@ bool TfmHZ_infoEdit::pickDoctor()
     if (!ADOQueryMaster->isEditing())
         return false;
     const QVariant current = ADOQueryMaster->value(QStringLiteral("hz_Medical"));
-    const std::optional<PickedRow> row = TfmYSinfo::pickDoctor(
+    const std::optional<PickedRow> row = WindowLinks::get().pickDoctor(
         ctx(), this, QStringLiteral("Medical_sp-") + (current.isNull() ? QString() : QString::number(current.toLongLong())));
     // Closing the list without choosing keeps the doctor.
     if (!row || row->id() < 0)

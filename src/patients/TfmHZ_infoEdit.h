@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/WindowLinks.h"
 #include "framework/DateBox.h"
 #include "framework/PictureBox.h"
 #include "framework/TfmDataEdit.h"
@@ -190,7 +191,7 @@ protected:
 
 private:
     // Opens a charging window for the patient shown.
-    void openCharging(void (*open)(AppContext &, QWidget *, qint64));
+    void openCharging(WindowLinks::PatientCommand command);
     // The parts, one per page, panel and bar; the charging, notes and revisit
     // features extend the window here.
     void buildPages();

@@ -1,7 +1,4 @@
 #include "patients/TfmHz_info.h"
-#include "charging/TfmJMB_Mx.h"
-#include "charging/Tfm_JmsfNew.h"
-#include "charging/Tfm_YFK.h"
 
 #include <QAction>
 #include <QCursor>
@@ -39,11 +36,11 @@ TfmHz_info::TfmHz_info(AppContext &ctx, QWidget *owner) : PatientBrowseBase(ctx,
     nItemCharge2 = pmCharge->addAction(QStringLiteral("明细项目收费"));
     nItemCharge2->setObjectName(QStringLiteral("nItemCharge2"));
     for (QAction *a : {nPrepay, nAdvance})
-        connect(a, &QAction::triggered, this, [this] { openCharging(Tfm_YFK::openForPatient); });
+        connect(a, &QAction::triggered, this, [this] { openCharging(WindowLinks::PatientCommand::Advance); });
     for (QAction *a : {nSimpleCharge, nSimpleCharge2})
-        connect(a, &QAction::triggered, this, [this] { openCharging(Tfm_JmsfNew::openForPatient); });
+        connect(a, &QAction::triggered, this, [this] { openCharging(WindowLinks::PatientCommand::SimpleCharge); });
     for (QAction *a : {nItemCharge, nItemCharge2})
-        connect(a, &QAction::triggered, this, [this] { openCharging(TfmJMB_Mx::openForPatient); });
+        connect(a, &QAction::triggered, this, [this] { openCharging(WindowLinks::PatientCommand::ItemCharge); });
 
     btnAddPatient = addBottomButton(QStringLiteral("添加患者"), QStringLiteral("btnAddPatient"), [this] { addClicked(); });
     addMenuButton(QStringLiteral("编辑"));
@@ -51,14 +48,14 @@ TfmHz_info::TfmHz_info(AppContext &ctx, QWidget *owner) : PatientBrowseBase(ctx,
                                     [this] { pmCharge->popup(QCursor::pos()); });
 }
 
-void TfmHz_info::openCharging(void (*open)(AppContext &, QWidget *, qint64))
+void TfmHz_info::openCharging(WindowLinks::PatientCommand command)
 {
     const qint64 id = ADOQueryMaster->currentId();
     if (id < 0) {
         ctx().prompter.MsgWarn(kNoRecord);
         return;
     }
-    open(ctx(), this, id);
+    WindowLinks::get().openForPatient(command, ctx(), this, id);
 }
 
 void TfmHz_info::openWindow(AppContext &ctx, QWidget *owner)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/WindowLinks.h"
 #include "patients/PatientBrowseBase.h"
 
 class QMenu;
@@ -39,7 +40,7 @@ public:
 
 protected:
     // Opens a charging window for the current patient.
-    void openCharging(void (*open)(AppContext &, QWidget *, qint64));
+    void openCharging(WindowLinks::PatientCommand command);
     bool typeToSearch() const override { return true; }
     void searchTyped(const QString &text) override;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/QtPrompter.h"
+#include "prompt/QtPrompter.h"
 #include "updater/UpdateUi.h"
 
 #include <QPointer>

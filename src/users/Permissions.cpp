@@ -94,22 +94,22 @@ bool hasRow(Database &db, qint64 subject, qint64 programId)
         > 0;
 }
 
-Five rightsOf(Database &db, qint64 subject, qint64 programId)
+Rights::Five rightsOf(Database &db, qint64 subject, qint64 programId)
 {
     QSqlQuery q = db.query(QStringLiteral("SELECT RUN, APPEND, EDITQX, DEL, REPORT FROM USERAUTHORITY "
                                           "WHERE USERID = ? AND PROGRAMID = ? ORDER BY ID"),
                            {subject, programId});
-    Five f;
+    Rights::Five f;
     if (q.next())
         f = {q.value(0).toBool(), q.value(1).toBool(), q.value(2).toBool(), q.value(3).toBool(), q.value(4).toBool()};
     return f;
 }
 
-bool setFive(Database &db, qint64 subject, qint64 programId, const Five &f)
+bool setFive(Database &db, qint64 subject, qint64 programId, const Rights::Five &f)
 {
     return db.exec(QStringLiteral("UPDATE USERAUTHORITY SET RUN = ?, APPEND = ?, EDITQX = ?, DEL = ?, REPORT = ? "
                                   "WHERE USERID = ? AND PROGRAMID = ?"),
-                   {f.run, f.append, f.editQx, f.del, f.report, subject, programId})
+                   {f.run, f.append, f.edit, f.del, f.print, subject, programId})
         > 0;
 }
 

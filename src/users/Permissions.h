@@ -1,5 +1,7 @@
 #pragma once
 
+#include "access/Rights.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -17,10 +19,6 @@ namespace Permissions {
 enum class Right { Run, Append, EditQx, Del, Report };
 QString column(Right r);
 
-struct Five {
-    bool run = false, append = false, editQx = false, del = false, report = false;
-    bool operator==(const Five &) const = default;
-};
 
 // IDs of every program, in ID order.
 QList<qint64> allPrograms(Database &db);
@@ -38,11 +36,11 @@ RowsQuery rowsOf(qint64 subject, const std::optional<QList<qint64>> &programs = 
 
 bool hasRow(Database &db, qint64 subject, qint64 programId);
 // The five rights of a subject on a program; all false when there is no row.
-Five rightsOf(Database &db, qint64 subject, qint64 programId);
+Rights::Five rightsOf(Database &db, qint64 subject, qint64 programId);
 
 // Stores the five rights on the subject's existing row for a program; false
 // when there is no row (none is made: a row needs the one-time grant first).
-bool setFive(Database &db, qint64 subject, qint64 programId, const Five &f);
+bool setFive(Database &db, qint64 subject, qint64 programId, const Rights::Five &f);
 
 // 为该组/用户生成【所有是】/【所有否】权限: all five rights of every program.
 void grantAll(Database &db, qint64 subject, bool value, qint64 companyId);

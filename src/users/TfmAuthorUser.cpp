@@ -150,7 +150,7 @@ QList<qint64> TfmAuthorUser::gridPrograms() const
     return out;
 }
 
-Permissions::Five TfmAuthorUser::shownFive() const
+Rights::Five TfmAuthorUser::shownFive() const
 {
     return {cbRun->isChecked(), cbAppend->isChecked(), cbEdit->isChecked(), cbDel->isChecked(), cbReport->isChecked()};
 }
@@ -185,12 +185,12 @@ void TfmAuthorUser::showSingle()
         ctx().prompter.ShowError(e.message());
     }
     // Rows are only ever made by the one-time grant: without one the boxes rest.
-    const Permissions::Five f = m_stored;
+    const Rights::Five f = m_stored;
     cbRun->setChecked(f.run);
     cbAppend->setChecked(f.append);
-    cbEdit->setChecked(f.editQx);
+    cbEdit->setChecked(f.edit);
     cbDel->setChecked(f.del);
-    cbReport->setChecked(f.report);
+    cbReport->setChecked(f.print);
     setSingleEnabled(m_hasRow);
     btnSave->setEnabled(false);
 }

@@ -52,11 +52,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    Permissions::Five shownFive() const;
+    Rights::Five shownFive() const;
     QList<qint64> gridPrograms() const;
     void setSingleEnabled(bool enabled);
 
     bool m_hasRow = false;
-    Permissions::Five m_stored;
+    Rights::Five m_stored;
     qint64 m_shownUser = -1, m_shownProgram = -1;
 };

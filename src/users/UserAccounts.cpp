@@ -1,6 +1,6 @@
 #include "users/UserAccounts.h"
 #include "data/Database.h"
-#include "users/PasswordHash.h"
+#include "common/PasswordHash.h"
 #include "common/LoginContext.h"
 
 #include <QSqlQuery>

@@ -3,7 +3,7 @@
 
 #include "common/DateFormats.h"
 #include "common/TextRoutines.h"
-#include "users/Rights.h"
+#include "access/Rights.h"
 
 #include <QTest>
 

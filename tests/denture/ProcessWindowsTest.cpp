@@ -10,7 +10,7 @@
 #include "denture/TfmYCJG_FIND.h"
 #include "framework/AmountEdit.h"
 #include "framework/DateBox.h"
-#include "patients/TfmpicGen.h"
+#include "notation/TfmpicGen.h"
 
 #include <QChartView>
 #include <QCheckBox>

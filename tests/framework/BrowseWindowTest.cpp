@@ -3,7 +3,7 @@
 
 #include "framework/GridExporter.h"
 #include "framework/WaitNotice.h"
-#include "users/Authority.h"
+#include "access/Authority.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "framework/FieldBinder.h"
 #include "framework/TFormNoarMal.h"
 #include "common/TextRoutines.h"
-#include "users/Authority.h"
+#include "access/Authority.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -3,7 +3,7 @@
 #include "framework/GridExporter.h"
 #include "framework/TfmBaseChildBrowse.h"
 #include "framework/TfmDataEdit.h"
-#include "users/Authority.h"
+#include "access/Authority.h"
 
 #include <QTest>
 

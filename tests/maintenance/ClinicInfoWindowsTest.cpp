@@ -2,8 +2,8 @@
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
-#include "maintenance/TfmUnitInfo.h"
-#include "maintenance/TfmUnitInfoEdit.h"
+#include "catalogues/TfmUnitInfo.h"
+#include "catalogues/TfmUnitInfoEdit.h"
 #include "app/TfmMain.h"
 
 #include <QLineEdit>

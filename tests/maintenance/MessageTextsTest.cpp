@@ -1,9 +1,9 @@
 #include "support/TestMain.h"
 
-#include "maintenance/TfmUnitInfo.h"
-#include "maintenance/TfmUnitInfoEdit.h"
-#include "maintenance/TfmYSinfo.h"
-#include "maintenance/TfmYsinfo_Edit.h"
+#include "catalogues/TfmUnitInfo.h"
+#include "catalogues/TfmUnitInfoEdit.h"
+#include "catalogues/TfmYSinfo.h"
+#include "catalogues/TfmYsinfo_Edit.h"
 
 #include <QTest>
 

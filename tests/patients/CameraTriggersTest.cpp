@@ -2,8 +2,8 @@
 #include "support/TestMain.h"
 
 #include "common/IniFile.h"
-#include "patients/CameraTriggers.h"
-#include "patients/ProcessTable.h"
+#include "pictures/CameraTriggers.h"
+#include "pictures/ProcessTable.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "support/TestMain.h"
 
 #include "common/ImageRoutines.h"
-#include "patients/PatientPictures.h"
-#include "patients/PictureOps.h"
+#include "pictures/PatientPictures.h"
+#include "pictures/PictureOps.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include "framework/Report.h"
 #include "report/ReportFixtures.h"
-#include "maintenance/TfmYSinfo.h"
+#include "catalogues/TfmYSinfo.h"
 #include "patients/TfmHZ_infoEdit.h"
 #include "common/FloatingPanel.h"
 #include "common/IniFile.h"

@@ -6,12 +6,12 @@
 #include "framework/RichNote.h"
 #include "framework/RichNoteEdit.h"
 #include "patients/PatientNotesPage.h"
-#include "patients/PatientPicturesPage.h"
-#include "patients/PhrasePanel.h"
-#include "patients/RichTextBar.h"
+#include "pictures/PatientPicturesPage.h"
+#include "notation/PhrasePanel.h"
+#include "notation/RichTextBar.h"
 #include "patients/TfmHZ_infoEdit.h"
-#include "patients/TfmpicGen.h"
-#include "patients/TfmpicGenRuYa.h"
+#include "notation/TfmpicGen.h"
+#include "notation/TfmpicGenRuYa.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 
-#include "patients/PatientPictures.h"
-#include "patients/PictureOps.h"
+#include "pictures/PatientPictures.h"
+#include "pictures/PictureOps.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 
-#include "maintenance/Doctors.h"
+#include "catalogues/Doctors.h"
 #include "patients/PatientRecord.h"
 
 #include <QTest>

@@ -3,9 +3,9 @@
 #include "support/WindowDriver.h"
 
 #include "app/DemoClinic.h"
-#include "patients/PhrasePanel.h"
-#include "patients/TfmFuZheng.h"
-#include "patients/TrmJB_typeNew.h"
+#include "notation/PhrasePanel.h"
+#include "revisits/TfmFuZheng.h"
+#include "notation/TrmJB_typeNew.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,10 +1,10 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 
-#include "patients/PictureOps.h"
-#include "patients/PictureView.h"
-#include "patients/TfmBigPic.h"
-#include "patients/TfmImageTZ.h"
+#include "pictures/PictureOps.h"
+#include "pictures/PictureView.h"
+#include "pictures/TfmBigPic.h"
+#include "pictures/TfmImageTZ.h"
 
 #include <QCheckBox>
 #include <QClipboard>

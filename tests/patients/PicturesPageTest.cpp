@@ -3,14 +3,14 @@
 #include "support/WindowDriver.h"
 
 #include "common/FloatingPanel.h"
-#include "patients/CameraControl.h"
-#include "patients/PatientPictures.h"
-#include "patients/PatientPicturesPage.h"
-#include "patients/PictureListModel.h"
-#include "patients/PictureOps.h"
-#include "patients/TfmBigPic.h"
+#include "pictures/CameraControl.h"
+#include "pictures/PatientPictures.h"
+#include "pictures/PatientPicturesPage.h"
+#include "pictures/PictureListModel.h"
+#include "pictures/PictureOps.h"
+#include "pictures/TfmBigPic.h"
 #include "patients/TfmHZ_infoEdit.h"
-#include "patients/TfmpicGen.h"
+#include "notation/TfmpicGen.h"
 
 #include <QLineEdit>
 #include <QListView>

@@ -1,7 +1,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 
-#include "patients/RevisitRecords.h"
+#include "revisits/RevisitRecords.h"
 
 #include <QDir>
 #include <QTest>

@@ -6,13 +6,13 @@
 #include "common/FloatingPanel.h"
 #include "framework/Report.h"
 #include "framework/RichNote.h"
-#include "patients/PhraseSets.h"
-#include "patients/PictureListModel.h"
-#include "patients/PictureView.h"
-#include "patients/TfmFuZheng.h"
+#include "notation/PhraseSets.h"
+#include "pictures/PictureListModel.h"
+#include "pictures/PictureView.h"
+#include "revisits/TfmFuZheng.h"
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
-#include "patients/TfmpicGen.h"
+#include "notation/TfmpicGen.h"
 #include "report/ReportFixtures.h"
 
 #include <QAbstractButton>

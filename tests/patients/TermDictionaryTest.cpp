@@ -2,8 +2,8 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 
-#include "patients/PhraseSets.h"
-#include "patients/TermDictionary.h"
+#include "notation/PhraseSets.h"
+#include "notation/TermDictionary.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

@@ -6,8 +6,8 @@
 #include "common/FloatingPanel.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
-#include "patients/TfmZySy.h"
-#include "patients/TrmJB_typeNew.h"
+#include "notation/TfmZySy.h"
+#include "notation/TrmJB_typeNew.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 
-#include "patients/TfmpicGen.h"
-#include "patients/TfmpicGenRuYa.h"
-#include "patients/ToothSymbols.h"
+#include "notation/TfmpicGen.h"
+#include "notation/TfmpicGenRuYa.h"
+#include "notation/ToothSymbols.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/Prompter.h"
+#include "prompt/Prompter.h"
 
 #include <QList>
 #include <QQueue>

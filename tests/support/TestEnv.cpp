@@ -3,8 +3,8 @@
 #include "data/InstallRows.h"
 #include "data/Schema.h"
 #include "common/Startup.h"
-#include "users/PasswordHash.h"
-#include "users/Rights.h"
+#include "common/PasswordHash.h"
+#include "access/Rights.h"
 
 #include <QTest>
 #include <QUuid>

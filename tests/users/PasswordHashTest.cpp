@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
 
-#include "users/PasswordHash.h"
+#include "common/PasswordHash.h"
 
 #include <QTest>
 

@@ -3,7 +3,7 @@
 #include "support/WindowDriver.h"
 
 #include "users/Permissions.h"
-#include "users/Rights.h"
+#include "access/Rights.h"
 #include "users/TfmAuthorUser.h"
 #include "users/TfmPermissions.h"
 
@@ -15,7 +15,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-using Permissions::Five;
+using Rights::Five;
 
 // The two permission windows: 权限管理 and 权限设置.
 class PermissionWindowsTest : public QObject {

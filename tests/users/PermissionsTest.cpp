@@ -1,16 +1,16 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
 
-#include "users/Authority.h"
+#include "access/Authority.h"
 #include "users/Permissions.h"
-#include "users/Rights.h"
+#include "access/Rights.h"
 #include "users/UserAccounts.h"
 #include "users/UserGroups.h"
 
 #include <QSqlQuery>
 #include <QTest>
 
-using Permissions::Five;
+using Rights::Five;
 using Permissions::Right;
 
 namespace {

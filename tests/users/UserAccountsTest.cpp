@@ -1,7 +1,7 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
 
-#include "users/PasswordHash.h"
+#include "common/PasswordHash.h"
 #include "users/UserAccounts.h"
 
 #include <QTest>

@@ -3,8 +3,8 @@
 #include "support/WindowDriver.h"
 
 #include "app/Commands.h"
-#include "maintenance/TfmYSinfo.h"
-#include "users/Authority.h"
+#include "catalogues/TfmYSinfo.h"
+#include "access/Authority.h"
 #include "users/GroupTree.h"
 #include "users/TfmAuthorUser.h"
 #include "users/TfmLogin.h"

@@ -1,7 +1,0 @@
-#include "patients/TfmpicGen.h"
-
-TfmpicGen::TfmpicGen(AppContext &ctx, QWidget *owner)
-    : ToothSymbolWindow(ctx, owner, ToothSymbols::Dentition::Permanent)
-{
-    setWindowTitle(kTitle);
-}

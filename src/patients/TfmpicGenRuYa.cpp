@@ -1,7 +1,0 @@
-#include "patients/TfmpicGenRuYa.h"
-
-TfmpicGenRuYa::TfmpicGenRuYa(AppContext &ctx, QWidget *owner)
-    : ToothSymbolWindow(ctx, owner, ToothSymbols::Dentition::Deciduous)
-{
-    setWindowTitle(kTitle);
-}
