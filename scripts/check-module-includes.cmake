@@ -45,7 +45,9 @@ foreach(m ${modules})
 endforeach()
 
 if(faults)
-  message(FATAL_ERROR "Includes outside the declared modules:\n${faults}")
+  # One line per fault, unwrapped, then the failure.
+  message(NOTICE "${faults}")
+  message(FATAL_ERROR "includes outside the declared modules (see above)")
 endif()
 list(LENGTH modules count)
 message(STATUS "${count} modules, every include within its DEPENDS")

@@ -1,6 +1,6 @@
 #include "access/Authority.h"
-#include "common/AppContext.h"
 #include "access/Rights.h"
+#include "common/AppContext.h"
 
 namespace {
 

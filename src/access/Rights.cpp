@@ -1,6 +1,6 @@
 #include "access/Rights.h"
-#include "data/Database.h"
 #include "common/TextRoutines.h"
+#include "data/Database.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

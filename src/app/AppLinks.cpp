@@ -1,10 +1,10 @@
 #include "app/AppLinks.h"
 
 #include "catalogues/TfmYSinfo.h"
-#include "charging/TfmJMB_Mx.h"
-#include "charging/TfmQFSK.h"
 #include "charging/Tfm_JmsfNew.h"
 #include "charging/Tfm_YFK.h"
+#include "charging/TfmJMB_Mx.h"
+#include "charging/TfmQFSK.h"
 #include "patients/TfmHz_info.h"
 #include "revisits/TfmFuZheng.h"
 

@@ -1,9 +1,9 @@
 #include "app/DemoClinic.h"
 #include "charging/Bills.h"
 #include "common/Clock.h"
-#include "data/Database.h"
 #include "common/DateFormats.h"
 #include "common/TextRoutines.h"
+#include "data/Database.h"
 #include "notation/PhraseSets.h"
 
 #include <QHash>

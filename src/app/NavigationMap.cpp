@@ -1,6 +1,6 @@
 #include "app/NavigationMap.h"
-#include "common/AppContext.h"
 #include "access/Authority.h"
+#include "common/AppContext.h"
 
 namespace NavigationMap {
 

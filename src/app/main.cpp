@@ -1,15 +1,15 @@
 #include "common/AppContext.h"
+#include "app/AppLinks.h"
+#include "app/DemoClinic.h"
+#include "app/TfmMain.h"
 #include "common/AppIcon.h"
 #include "common/AppLook.h"
 #include "common/DateFormats.h"
-#include "app/DemoClinic.h"
 #include "common/ProgramFolder.h"
-#include "prompt/QtPrompter.h"
 #include "common/Startup.h"
 #include "data/DeleteGuard.h"
-#include "app/AppLinks.h"
-#include "app/TfmMain.h"
 #include "patients/PatientSearchIndex.h"
+#include "prompt/QtPrompter.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,12 +1,12 @@
 #include "appointments/TfmAddYY.h"
 
+#include "catalogues/Doctors.h"
 #include "common/DateFormats.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
-#include "catalogues/Doctors.h"
-#include "patients/PatientSearchIndex.h"
+#include "patients/PatientPickPanel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -268,35 +268,27 @@ void TfmAddYY::buildDurationPanel()
 
 void TfmAddYY::buildPatientPanel()
 {
-    pnlPatient = Named(new FloatingPanel(QStringLiteral("    查询患者"), this), QStringLiteral("pnlPatient"),
-                       QStringLiteral("查询患者"));
-    auto *row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("查询内容:"), pnlPatient));
-    edtSearch = Named(new QLineEdit(pnlPatient), QStringLiteral("edtSearch"), QStringLiteral("查询内容"));
+    pnlPatient = new PatientPickPanel(ctx(), this, QStringLiteral("患者姓名"), QStringLiteral("手机"));
+    // Here a patient is found by a telephone or mobile number too.
+    pnlPatient->setSearchFields(PatientSearchIndex::Initials | PatientSearchIndex::Name | PatientSearchIndex::Tel
+                                | PatientSearchIndex::Mobile);
+    edtSearch = pnlPatient->edtSearch;
     edtSearch->setPlaceholderText(QStringLiteral("可以输入姓名首拼(每个字的第一个字字母)/姓名/手机/电话!"));
     edtSearch->setToolTip(edtSearch->placeholderText());
-    row->addWidget(edtSearch, 1);
-    pnlPatient->body()->addLayout(row);
-
-    qyPatients = new RecordSet(ctx(), this);
-    qyPatients->setObjectName(QStringLiteral("qyPatients"));
-    qyPatients->setSql(AppointmentBook::kPatientList);
-    grdPatients = Named(new GridView(pnlPatient), QStringLiteral("grdPatients"), QStringLiteral("患者"));
-    grdPatients->setRecordSet(qyPatients);
+    qyPatients = pnlPatient->patients;
+    grdPatients = pnlPatient->grid;
     grdPatients->setColumns({GridColumn(QStringLiteral("ID"), QStringLiteral("编号")).wide(60),
-                             GridColumn(QStringLiteral("hz_Name"), QStringLiteral("患者姓名")).wide(90),
+                             GridColumn(QStringLiteral("hz_Name"), QStringLiteral("患者姓名")).count().wide(90),
                              GridColumn(QStringLiteral("hz_Tel"), QStringLiteral("电话")).wide(100),
                              GridColumn(QStringLiteral("hz_Moblie"), QStringLiteral("手机")).wide(110),
                              GridColumn(QStringLiteral("hz_sex"), QStringLiteral("性别")).wide(44)});
     grdPatients->setMinimumSize(520, 260);
-    pnlPatient->body()->addWidget(grdPatients, 1);
     btnPatientOk = Named(new QPushButton(QStringLiteral("确定"), pnlPatient), QStringLiteral("btnPatientOk"));
     btnPatientOk->setAutoDefault(false);
     pnlPatient->body()->addWidget(btnPatientOk, 0, Qt::AlignRight);
 
-    connect(edtSearch, &QLineEdit::textChanged, this, &TfmAddYY::searchPatients);
     connect(btnPatientOk, &QPushButton::clicked, this, &TfmAddYY::takePatient);
-    connect(grdPatients, &GridView::recordDoubleClicked, this, &TfmAddYY::takePatient);
+    connect(pnlPatient, &PatientPickPanel::chosen, this, [this](qint64) { takePatient(); });
 }
 
 void TfmAddYY::buildDetailPanel()
@@ -494,50 +486,7 @@ void TfmAddYY::applyDuration()
 
 void TfmAddYY::openPatientSearch()
 {
-    openPatients();
-    pnlPatient->popUp(rect());
-    pnlPatient->raise();
-    edtSearch->setFocus();
-}
-
-void TfmAddYY::openPatients()
-{
-    if (qyPatients->isOpen())
-        return;
-    try {
-        qyPatients->open();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return;
-    }
-    m_patientRow.clear();
-    const int idField = qyPatients->fieldIndex(QStringLiteral("ID"));
-    for (int r = 0; r < qyPatients->loadedRowCount(); ++r)
-        m_patientRow.insert(qyPatients->loadedValue(r, idField).toLongLong(), r);
-}
-
-void TfmAddYY::searchPatients(const QString &text)
-{
-    openPatients();
-    if (!qyPatients->isOpen())
-        return;
-    if (text.isEmpty()) {
-        qyPatients->clearRowFilter();
-        return;
-    }
-    try {
-        const std::vector<qint64> ids = ctx().db.service<PatientSearchIndex>().search(
-            text, PatientSearchIndex::Initials | PatientSearchIndex::Name | PatientSearchIndex::Tel
-                      | PatientSearchIndex::Mobile);
-        std::vector<int> rows;
-        rows.reserve(ids.size());
-        for (qint64 id : ids)
-            if (const auto it = m_patientRow.constFind(id); it != m_patientRow.cend())
-                rows.push_back(*it);
-        qyPatients->setRowFilter(std::move(rows));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    pnlPatient->open();
 }
 
 void TfmAddYY::takePatient()

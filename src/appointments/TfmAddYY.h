@@ -9,6 +9,7 @@
 
 class FloatingPanel;
 class GridView;
+class PatientPickPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -83,7 +84,6 @@ public:
     void showMonth(int year, int month);
     void chooseCell(int cell);
     void chooseStart(const QTime &start);
-    void searchPatients(const QString &text);
     void takePatient();
     void openDuration();
     void applyDuration();
@@ -111,7 +111,7 @@ public:
     QSpinBox *seHours;
     QSpinBox *seMinutes;
     QPushButton *btnDurationOk;
-    FloatingPanel *pnlPatient;
+    PatientPickPanel *pnlPatient;
     QLineEdit *edtSearch;
     GridView *grdPatients;
     RecordSet *qyPatients;
@@ -133,7 +133,6 @@ private:
     void fillViewCells();
     void showDetail(const QList<qint64> &ids);
     void showDoctorDay();
-    void openPatients();
 
     bool m_viewMode;
     AppointmentCalendar m_calendar;
@@ -141,5 +140,4 @@ private:
     QList<DayCell *> m_cells;
     QDate m_day;
     AppointmentDraft m_draft;
-    QHash<qint64, int> m_patientRow; // patient ID -> row read
 };

@@ -1,10 +1,10 @@
 #include "appointments/TfmYYinfo.h"
-#include "framework/WindowLinks.h"
 
 #include "appointments/TfmAddYY.h"
+#include "catalogues/Doctors.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
-#include "catalogues/Doctors.h"
+#include "framework/WindowLinks.h"
 #include "patients/PatientSearchIndex.h"
 
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #include "catalogues/TfmUnitInfoEdit.h"
 
-#include "common/WindowRoutines.h"
 #include "catalogues/CompanyRules.h"
 #include "catalogues/TfmUnitInfo.h"
+#include "common/WindowRoutines.h"
 
 #include <QGridLayout>
 #include <QLineEdit>

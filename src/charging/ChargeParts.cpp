@@ -1,16 +1,15 @@
 #include "charging/ChargeParts.h"
-#include "framework/WindowLinks.h"
 
+#include "catalogues/Doctors.h"
 #include "charging/Bills.h"
 #include "charging/ChargeLookups.h"
 #include "common/AppContext.h"
 #include "common/TextRoutines.h"
 #include "framework/AmountEdit.h"
+#include "framework/DateBox.h"
 #include "framework/GridView.h"
 #include "framework/Report.h"
-#include "framework/DateBox.h"
-#include "catalogues/Doctors.h"
-#include "patients/PatientListRows.h"
+#include "framework/WindowLinks.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -235,73 +234,4 @@ void BillDetailsRow::fill(Bill &bill, const QDate &today) const
     bill.method = cbMethod->currentText();
     bill.memo = edtMemo->text();
     bill.date = deDate->nullableDate().isValid() ? deDate->nullableDate() : today;
-}
-
-PatientPickPanel::PatientPickPanel(AppContext &ctx, QWidget *parent, const QString &nameCaption,
-                                   const QString &mobileCaption)
-    : QFrame(parent), m_ctx(ctx)
-{
-    setObjectName(QStringLiteral("pnlPatient"));
-    setFrameShape(QFrame::StyledPanel);
-    setAutoFillBackground(true);
-    auto *lay = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    auto *title = new QLabel(QStringLiteral(" 选择患者"), this);
-    title->setStyleSheet(QStringLiteral("font-weight: bold"));
-    btnClose = new QPushButton(QStringLiteral("×"), this);
-    btnClose->setObjectName(QStringLiteral("btnClosePatients"));
-    btnClose->setAccessibleName(QStringLiteral("关闭"));
-    btnClose->setFixedWidth(28);
-    top->addWidget(title, 1);
-    top->addWidget(btnClose);
-    lay->addLayout(top);
-    auto *row = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("姓名/首拼查询&F"), this);
-    edtSearch = new QLineEdit(this);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    edtSearch->setAccessibleName(QStringLiteral("姓名/首拼查询"));
-    label->setBuddy(edtSearch);
-    row->addWidget(label);
-    row->addWidget(edtSearch, 1);
-    lay->addLayout(row);
-
-    patients = new RecordSet(ctx, this);
-    m_rows = new PatientListRows(ctx, patients, this);
-    grid = new GridView(this);
-    grid->setObjectName(QStringLiteral("grdPatients"));
-    grid->setRecordSet(patients);
-    grid->setColumns({GridColumn(QStringLiteral("hz_Name"), nameCaption).count(),
-                      GridColumn(QStringLiteral("hz_sex"), QStringLiteral("性别")),
-                      GridColumn(QStringLiteral("hz_Moblie"), mobileCaption)});
-    grid->setFooterVisible(true);
-    lay->addWidget(grid, 1);
-    hide();
-
-    connect(edtSearch, &QLineEdit::textChanged, this, &PatientPickPanel::search);
-    connect(grid, &GridView::recordDoubleClicked, this, [this](int) { choose(); });
-    connect(btnClose, &QPushButton::clicked, this, &PatientPickPanel::choose);
-}
-
-void PatientPickPanel::open()
-{
-    search(edtSearch->text());
-    show();
-    raise();
-    edtSearch->setFocus();
-}
-
-void PatientPickPanel::search(const QString &text)
-{
-    try {
-        m_rows->search(text, PatientSearchIndex::Name | PatientSearchIndex::Initials);
-    } catch (const DbError &) {
-        // A failed search leaves the rows shown as they were.
-    }
-}
-
-void PatientPickPanel::choose()
-{
-    hide();
-    if (patients->isOpen() && patients->currentRow() >= 0)
-        emit chosen(patients->currentId());
 }

@@ -14,7 +14,6 @@ struct Bill;
 class AmountEdit;
 class DateBox;
 class GridView;
-class PatientListRows;
 class QBoxLayout;
 class QComboBox;
 class QGridLayout;
@@ -105,26 +104,3 @@ private:
     qint64 m_doctorId = 0;
 };
 
-// The panel " 选择患者": a search over name and initials through the patient
-// search index and a grid of the patients found. Double-clicking a row, or the
-// panel's close button, chooses the current row.
-class PatientPickPanel : public QFrame {
-    Q_OBJECT
-public:
-    PatientPickPanel(AppContext &ctx, QWidget *parent, const QString &nameCaption, const QString &mobileCaption);
-    // Shows the panel with the focus in the search box.
-    void open();
-    QLineEdit *edtSearch = nullptr;
-    GridView *grid = nullptr;
-    QPushButton *btnClose = nullptr;
-    RecordSet *patients = nullptr;
-
-signals:
-    void chosen(qint64 patientId);
-
-private:
-    void search(const QString &text);
-    void choose();
-    AppContext &m_ctx;
-    PatientListRows *m_rows = nullptr;
-};

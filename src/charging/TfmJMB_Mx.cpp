@@ -7,6 +7,7 @@
 #include "framework/RecordSet.h"
 #include "framework/Report.h"
 #include "framework/TfmDataEdit.h"
+#include "patients/PatientPickPanel.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -120,6 +121,8 @@ TfmJMB_Mx::TfmJMB_Mx(AppContext &ctx, QWidget *owner, qint64 patientId)
     right->addLayout(buttons);
 
     pnlPatient = new PatientPickPanel(ctx, this, QStringLiteral("姓名"), QStringLiteral("手机"));
+
+    pnlPatient->setCloseChooses(true);
     pnlPatient->setGeometry(320, 40, 420, 380);
 
     connect(edtPy, &QLineEdit::textChanged, this, &TfmJMB_Mx::locateItem);

@@ -1,5 +1,6 @@
 #include "charging/TfmQFSK.h"
 
+#include "catalogues/Doctors.h"
 #include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
 #include "common/TextRoutines.h"
@@ -7,7 +8,7 @@
 #include "framework/DateBox.h"
 #include "framework/TfmDataEdit.h"
 #include "framework/WidgetPrinter.h"
-#include "catalogues/Doctors.h"
+#include "patients/PatientPickPanel.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -140,6 +141,8 @@ TfmQFSK::TfmQFSK(AppContext &ctx, QWidget *owner, qint64 patientId) : TFormNoarM
     outer->addLayout(buttons);
 
     pnlPatient = new PatientPickPanel(ctx, this, QStringLiteral("患者姓名"), QStringLiteral("电话"));
+
+    pnlPatient->setCloseChooses(true);
     pnlPatient->setGeometry(40, 90, 420, 340);
 
     connect(seTitlePos, &QSpinBox::valueChanged, this, [this](int x) { lblTitle->move(x, 4); });

@@ -1,9 +1,9 @@
 #include "charging/TfmSF_Find.h"
 
+#include "catalogues/Doctors.h"
 #include "charging/ChargeQueryParts.h"
 #include "charging/GroupSumChart.h"
 #include "common/WindowRoutines.h"
-#include "catalogues/Doctors.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,6 +6,7 @@
 #include "framework/DateBox.h"
 #include "framework/Report.h"
 #include "framework/TfmDataEdit.h"
+#include "patients/PatientPickPanel.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -79,6 +80,8 @@ Tfm_JmsfNew::Tfm_JmsfNew(AppContext &ctx, QWidget *owner, qint64 patientId)
     main->addLayout(buttons);
 
     pnlPatient = new PatientPickPanel(ctx, this, QStringLiteral("患者姓名"), QStringLiteral("电话"));
+
+    pnlPatient->setCloseChooses(true);
     pnlPatient->setGeometry(12, 40, 420, 380);
 
     connect(band->btnFind, &QToolButton::clicked, this, &Tfm_JmsfNew::findClicked);

@@ -1,13 +1,13 @@
 #include "charging/Tfm_YFK.h"
 
 #include "charging/Bills.h"
-#include "framework/WindowLinks.h"
 #include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
 #include "framework/AmountEdit.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
 #include "framework/TfmDataEdit.h"
+#include "framework/WindowLinks.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/Database.h"
 #include "common/Clock.h"
 #include "common/LoginContext.h"
 #include "common/ProgramFolder.h"
+#include "data/Database.h"
 #include "prompt/Prompter.h"
 
 #include <QString>

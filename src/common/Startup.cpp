@@ -1,8 +1,8 @@
 #include "common/Startup.h"
-#include "data/InstallRows.h"
-#include "data/Schema.h"
 #include "common/IniFile.h"
 #include "common/PasswordHash.h"
+#include "data/InstallRows.h"
+#include "data/Schema.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QLayout>
+#include <QPushButton>
 #include <QIcon>
 #include <QScreen>
 #include <QSqlQuery>
@@ -51,6 +52,14 @@ void LayOutFixedDialog(QWidget *dialog, QGridLayout *form, std::initializer_list
 }
 
 namespace {
+
+QPushButton *NewPushButton(QWidget *parent, const QString &caption, const QString &name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(QString(caption).remove(u'&').trimmed());
+    return b;
+}
 
 QList<TypeTreeRow> readTypeRows(QSqlQuery &q)
 {

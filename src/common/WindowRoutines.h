@@ -11,6 +11,7 @@
 #include <initializer_list>
 
 class QGridLayout;
+class QPushButton;
 class QSqlQuery;
 class QStandardItemModel;
 class QTreeWidget;
@@ -42,6 +43,9 @@ W *NewControl(QWidget *parent, const QString &objectName)
     w->setObjectName(objectName);
     return w;
 }
+
+// A button with its caption as accessible name (without the & of its key).
+QPushButton *NewPushButton(QWidget *parent, const QString &caption, const QString &name);
 
 // Builds a category tree from a query selecting Shop_TypeName, ID and
 // Shop_TypeParentID. Each node shows the name and holds the row's ID in

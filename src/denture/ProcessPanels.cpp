@@ -3,10 +3,9 @@
 #include "common/AppContext.h"
 #include "common/WindowRoutines.h"
 #include "denture/ProcessOrders.h"
-#include "framework/GridView.h"
 #include "framework/GridItemDelegate.h"
+#include "framework/GridView.h"
 #include "framework/RecordSet.h"
-#include "patients/PatientListRows.h"
 #include "notation/TermDictionary.h"
 #include "notation/TfmZySy.h"
 
@@ -19,58 +18,6 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-// --- the patient panel -----------------------------------------------------------
-
-OrderPatientPanel::OrderPatientPanel(AppContext &ctx, QWidget *parent) : FloatingPanel(QStringLiteral(" 选择患者"), parent)
-{
-    setObjectName(QStringLiteral("pnlPatient"));
-    auto *row = new QHBoxLayout;
-    auto *label = new QLabel(QStringLiteral("姓名/首拼查询&F"), this);
-    edtSearch = Named(new QLineEdit(this), QStringLiteral("edtPatientSearch"), QStringLiteral("姓名/首拼查询"));
-    label->setBuddy(edtSearch);
-    row->addWidget(label);
-    row->addWidget(edtSearch, 1);
-    body()->addLayout(row);
-
-    patients = new RecordSet(ctx, this);
-    m_rows = new PatientListRows(ctx, patients, this);
-    grid = Named(new GridView(this), QStringLiteral("grdPatients"), QStringLiteral("患者"));
-    grid->setRecordSet(patients);
-    grid->setColumns({GridColumn(QStringLiteral("hz_Name"), QStringLiteral("患者姓名")).count().wide(90),
-                      GridColumn(QStringLiteral("hz_sex"), QStringLiteral("性别")).wide(50),
-                      GridColumn(QStringLiteral("hz_Moblie"), QStringLiteral("电话")).wide(110)});
-    grid->setMinimumSize(300, 260);
-    body()->addWidget(grid, 1);
-
-    connect(edtSearch, &QLineEdit::textChanged, this, &OrderPatientPanel::search);
-    connect(grid->view(), &QTreeView::clicked, this, [this](const QModelIndex &index) {
-        const int record = grid->recordAt(index);
-        if (record >= 0)
-            emit clicked(patients->value(record, QStringLiteral("ID")).toLongLong());
-    });
-    connect(grid, &GridView::recordDoubleClicked, this, [this](int record) {
-        if (record >= 0)
-            emit doubleClicked(patients->value(record, QStringLiteral("ID")).toLongLong());
-    });
-}
-
-void OrderPatientPanel::open()
-{
-    search(edtSearch->text());
-    popUp();
-    raise();
-    edtSearch->setFocus();
-}
-
-void OrderPatientPanel::search(const QString &text)
-{
-    try {
-        m_rows->search(text, PatientSearchIndex::Name | PatientSearchIndex::Initials);
-    } catch (const DbError &) {
-        // A failed search leaves the patients shown as they were.
-    }
-}
 
 // --- the term panel ----------------------------------------------------------------
 

@@ -7,37 +7,12 @@
 
 struct AppContext;
 class GridView;
-class PatientListRows;
 class QLineEdit;
 class QPushButton;
 class QStyledItemDelegate;
 class QTreeWidget;
 class QTreeWidgetItem;
 class RecordSet;
-
-// The panel " 选择患者" of the order windows: patients found by name or initials
-// as the search text changes (through the patient search index), with a count
-// footer. It says which patient was clicked and which double-clicked; what that
-// does is the window's choice.
-class OrderPatientPanel : public FloatingPanel {
-    Q_OBJECT
-public:
-    OrderPatientPanel(AppContext &ctx, QWidget *parent);
-    // Shows the panel with the focus in the search box.
-    void open();
-
-    QLineEdit *edtSearch;
-    GridView *grid;
-    RecordSet *patients;
-
-signals:
-    void clicked(qint64 patientId);
-    void doubleClicked(qint64 patientId);
-
-private:
-    void search(const QString &text);
-    PatientListRows *m_rows;
-};
 
 // The panel " 选择专业术语": the tree "术语分类" of term categories and the terms
 // of the category chosen and every category below it; a double-click hands a

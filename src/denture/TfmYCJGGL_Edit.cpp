@@ -1,5 +1,4 @@
 #include "denture/TfmYCJGGL_Edit.h"
-#include "framework/WindowLinks.h"
 
 #include "common/WindowRoutines.h"
 #include "denture/ProcessOrders.h"
@@ -9,8 +8,10 @@
 #include "denture/TfmYCJGInfo.h"
 #include "framework/AmountEdit.h"
 #include "framework/DateBox.h"
+#include "framework/WindowLinks.h"
 #include "notation/TfmpicGen.h"
 #include "notation/ToothSymbols.h"
+#include "patients/PatientPickPanel.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -48,7 +49,7 @@ TfmYCJGGL_Edit::TfmYCJGGL_Edit(AppContext &ctx, QWidget *owner) : TfmDataEdit(ct
 
     buildFields();
     buildChart();
-    pnlPatient = new OrderPatientPanel(ctx, this);
+    pnlPatient = new PatientPickPanel(ctx, this);
     pnlTerms = new TermPickPanel(ctx, this);
 
     ADOQueryMaster->addOnNewRecord([this](RecordSet &rs) {
@@ -141,14 +142,13 @@ void TfmYCJGGL_Edit::connectCommands()
     connect(btnTerm, &QPushButton::clicked, this, &TfmYCJGGL_Edit::showTerms);
     connect(pnlTerms, &TermPickPanel::termChosen, this, &TfmYCJGGL_Edit::insertTerm);
     connect(reChart, &QTextEdit::textChanged, this, &TfmYCJGGL_Edit::chartEdited);
-    connect(pnlPatient, &OrderPatientPanel::clicked, this, [this](qint64 id) {
+    connect(pnlPatient, &PatientPickPanel::clicked, this, [this](qint64 id) {
         if (!ADOQueryMaster->isEditing())
             return;
         const int row = pnlPatient->patients->currentRow();
         m_picked.insert(fPatient.field, {id, pnlPatient->patients->value(row, QStringLiteral("hz_Name")).toString()});
         ADOQueryMaster->setValue(fPatient.field, id);
     });
-    connect(pnlPatient, &OrderPatientPanel::doubleClicked, pnlPatient, &QWidget::hide);
 
     connect(ADOQueryMaster, &RecordSet::reset, this, [this] {
         showPickFields();

@@ -8,7 +8,7 @@
 
 class AmountEdit;
 class DateBox;
-class OrderPatientPanel;
+class PatientPickPanel;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -51,7 +51,7 @@ public:
     QTextEdit *reChart;        // "牙位图"
     QPushButton *btnSymbol;    // "插入牙位图"
     QPushButton *btnTerm;      // "插入专业术语"
-    OrderPatientPanel *pnlPatient;
+    PatientPickPanel *pnlPatient;
     TermPickPanel *pnlTerms;
 
     // The buttons of the pick fields (tests call them with a picker scripted).

@@ -1,9 +1,10 @@
 #include "denture/TfmYCJG_FIND.h"
 
+#include "catalogues/Doctors.h"
 #include "common/WindowRoutines.h"
 #include "denture/ProcessPanels.h"
 #include "denture/TfmYCJGGL_Edit.h"
-#include "catalogues/Doctors.h"
+#include "patients/PatientPickPanel.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -109,11 +110,11 @@ TfmYCJG_FIND::TfmYCJG_FIND(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse
     row->addWidget(chartView, 2);
     row->addWidget(buildSidePanel());
 
-    pnlPatient = new OrderPatientPanel(ctx, this);
+    pnlPatient = new PatientPickPanel(ctx, this);
 
     connect(pcPages, &QTabWidget::currentChanged, this, &TfmYCJG_FIND::pageChanged);
-    connect(pnlPatient, &OrderPatientPanel::clicked, this, &TfmYCJG_FIND::patientChosen);
-    connect(pnlPatient, &OrderPatientPanel::doubleClicked, this, &TfmYCJG_FIND::patientChosen);
+    connect(pnlPatient, &PatientPickPanel::clicked, this, &TfmYCJG_FIND::patientChosen);
+    connect(pnlPatient, &PatientPickPanel::chosen, this, &TfmYCJG_FIND::patientChosen);
     connect(ADOQueryMaster, &RecordSet::reset, this, &TfmYCJG_FIND::updateChart);
     connect(cxGridBrowse->groupModel(), &GroupModel::regrouped, this, &TfmYCJG_FIND::updateChart);
 }

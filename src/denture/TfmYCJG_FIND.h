@@ -3,7 +3,7 @@
 #include "denture/ProcessOrders.h"
 #include "framework/TfmBaseChildBrowse.h"
 
-class OrderPatientPanel;
+class PatientPickPanel;
 class QChartView;
 class QCheckBox;
 class QComboBox;
@@ -57,7 +57,7 @@ public:
     QComboBox *cbYear;
     QComboBox *cbMonth;
     QListWidget *lbDoctors;
-    OrderPatientPanel *pnlPatient;
+    PatientPickPanel *pnlPatient;
 
     // The commands (buttons, boxes and lists call these).
     void runStatement(const ProcessOrders::Statement &s);

@@ -1,8 +1,8 @@
 #include "framework/TfmBase.h"
 
+#include "access/Authority.h"
 #include "framework/RecordSet.h"
 #include "framework/WaitNotice.h"
-#include "access/Authority.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "common/NameRule.h"
 #include "framework/FieldBinder.h"
 #include "framework/RecordSet.h"
 #include "framework/TfmBase.h"
-#include "common/NameRule.h"
 #include "prompt/Prompter.h"
 
 #include <optional>

@@ -1,8 +1,8 @@
 #include "notation/TrmJB_typeNew.h"
 
+#include "access/Authority.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
-#include "access/Authority.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

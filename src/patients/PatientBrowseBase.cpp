@@ -1,6 +1,6 @@
 #include "patients/PatientBrowseBase.h"
-#include "framework/WindowLinks.h"
 
+#include "framework/WindowLinks.h"
 #include "patients/TfmHZ_infoEdit.h"
 
 #include <QAction>

@@ -13,14 +13,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-QPushButton *NewPushButton(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleName(QString(caption).remove(u'&').trimmed());
-    return b;
-}
-
 // --- record numbers ---------------------------------------------------------------
 
 RecordNumberPanel::RecordNumberPanel(QWidget *page, std::function<QDate()> today)

@@ -81,6 +81,3 @@ public:
     // it is left empty or half typed.
     int photoWidth() const;
 };
-
-// A button with its caption as accessible name (without the & of its key).
-QPushButton *NewPushButton(QWidget *parent, const QString &caption, const QString &name);

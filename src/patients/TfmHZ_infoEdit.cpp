@@ -1,15 +1,15 @@
 #include "patients/TfmHZ_infoEdit.h"
 
+#include "catalogues/Doctors.h"
 #include "common/FloatingPanel.h"
 #include "common/ImageRoutines.h"
 #include "common/WindowRoutines.h"
 #include "framework/BackgroundWork.h"
 #include "framework/Report.h"
-#include "catalogues/Doctors.h"
 #include "patients/PatientEditParts.h"
 #include "patients/PatientNotesPage.h"
-#include "pictures/PatientPicturesPage.h"
 #include "patients/PatientRecord.h"
+#include "pictures/PatientPicturesPage.h"
 
 #include <QAction>
 #include <QCheckBox>

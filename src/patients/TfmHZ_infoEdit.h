@@ -1,9 +1,9 @@
 #pragma once
 
-#include "framework/WindowLinks.h"
 #include "framework/DateBox.h"
 #include "framework/PictureBox.h"
 #include "framework/TfmDataEdit.h"
+#include "framework/WindowLinks.h"
 #include "patients/PatientEditParts.h"
 #include "patients/PickLists.h"
 #include "patients/RecordNumbers.h"

@@ -3,12 +3,12 @@
 #include "common/AppContext.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
+#include "notation/TfmpicGen.h"
 #include "pictures/CameraControl.h"
 #include "pictures/PictureListModel.h"
 #include "pictures/PictureOps.h"
 #include "pictures/ProcessTable.h"
 #include "pictures/TfmBigPic.h"
-#include "notation/TfmpicGen.h"
 
 #include <QAction>
 #include <QCheckBox>

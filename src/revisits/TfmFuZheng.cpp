@@ -1,19 +1,19 @@
 #include "revisits/TfmFuZheng.h"
 
+#include "common/FloatingPanel.h"
+#include "common/ImageRoutines.h"
+#include "common/WindowRoutines.h"
 #include "framework/DateBox.h"
 #include "framework/GridView.h"
 #include "framework/Report.h"
 #include "framework/RichNoteEdit.h"
 #include "notation/RichTextBar.h"
-#include "common/FloatingPanel.h"
-#include "common/ImageRoutines.h"
-#include "common/WindowRoutines.h"
+#include "notation/TfmpicGen.h"
+#include "notation/TfmpicGenRuYa.h"
 #include "patients/PatientListRows.h"
 #include "patients/PatientRecord.h"
 #include "pictures/PictureListModel.h"
 #include "pictures/PictureView.h"
-#include "notation/TfmpicGen.h"
-#include "notation/TfmpicGenRuYa.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,14 +5,16 @@
 
 namespace Permissions {
 
-QString column(Right r)
+QString column(Rights::Element r)
 {
     switch (r) {
-    case Right::Run: return QStringLiteral("RUN");
-    case Right::Append: return QStringLiteral("APPEND");
-    case Right::EditQx: return QStringLiteral("EDITQX");
-    case Right::Del: return QStringLiteral("DEL");
-    case Right::Report: return QStringLiteral("REPORT");
+    case Rights::Run: return QStringLiteral("RUN");
+    case Rights::Append: return QStringLiteral("APPEND");
+    case Rights::Edit: return QStringLiteral("EDITQX");
+    case Rights::Delete: return QStringLiteral("DEL");
+    case Rights::Print: return QStringLiteral("REPORT");
+    case Rights::BrowseAll: return QStringLiteral("BROWSEALL");
+    case Rights::EditAll: return QStringLiteral("EDITALL");
     }
     return {};
 }
@@ -52,8 +54,8 @@ void upsert(Database &db, qint64 subject, qint64 programId, const QStringList &c
             insertValues);
 }
 
-const QStringList kFive = {column(Right::Run), column(Right::Append), column(Right::EditQx), column(Right::Del),
-                           column(Right::Report)};
+const QStringList kFive = {column(Rights::Run), column(Rights::Append), column(Rights::Edit), column(Rights::Delete),
+                           column(Rights::Print)};
 
 } // namespace
 
@@ -122,7 +124,7 @@ void grantAll(Database &db, qint64 subject, bool value, qint64 companyId)
     tx.commit();
 }
 
-void grantRight(Database &db, qint64 subject, Right right, bool value, qint64 companyId)
+void grantRight(Database &db, qint64 subject, Rights::Element right, bool value, qint64 companyId)
 {
     Database::Transaction tx(db);
     for (qint64 p : allPrograms(db))
@@ -155,7 +157,7 @@ int inherit(Database &db, qint64 userId, qint64 groupPseudoId)
     return int(rows.size());
 }
 
-bool setRightWhereRows(Database &db, qint64 userId, qint64 currentProgram, const QList<qint64> &programs, Right right,
+bool setRightWhereRows(Database &db, qint64 userId, qint64 currentProgram, const QList<qint64> &programs, Rights::Element right,
                        bool value)
 {
     if (!hasRow(db, userId, currentProgram))

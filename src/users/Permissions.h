@@ -15,9 +15,8 @@ class Database;
 // and program; a command updates it, or inserts it when there is none.
 namespace Permissions {
 
-// The five rights the windows grant, in the columns of the same name.
-enum class Right { Run, Append, EditQx, Del, Report };
-QString column(Right r);
+// The column of USERAUTHORITY that holds a right.
+QString column(Rights::Element r);
 
 
 // IDs of every program, in ID order.
@@ -46,7 +45,7 @@ bool setFive(Database &db, qint64 subject, qint64 programId, const Rights::Five 
 void grantAll(Database &db, qint64 subject, bool value, qint64 companyId);
 // 为该组/用户生成所有【查看是】... : one right of every program; rows made here
 // get the store's defaults (no) for the other rights.
-void grantRight(Database &db, qint64 subject, Right right, bool value, qint64 companyId);
+void grantRight(Database &db, qint64 subject, Rights::Element right, bool value, qint64 companyId);
 
 // 继承上级组权限: copies, per program the group has a row for, exactly its five
 // rights onto the user; the user's other programs stay as they are. Returns the
@@ -56,7 +55,7 @@ int inherit(Database &db, qint64 userId, qint64 groupPseudoId);
 // The batch buttons of 权限设置: when the user has a row for currentProgram,
 // sets one right on every program of programs he has a row for (no row is
 // made) and returns true; otherwise changes nothing and returns false.
-bool setRightWhereRows(Database &db, qint64 userId, qint64 currentProgram, const QList<qint64> &programs, Right right,
+bool setRightWhereRows(Database &db, qint64 userId, qint64 currentProgram, const QList<qint64> &programs, Rights::Element right,
                        bool value);
 
 // 一次性赋权: every right, BROWSEALL and EDITALL included, on every program of

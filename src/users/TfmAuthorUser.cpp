@@ -99,11 +99,11 @@ TfmAuthorUser::TfmAuthorUser(AppContext &ctx, QWidget *owner) : TfmBase(ctx, own
     connect(lbUsers, &QListWidget::currentRowChanged, this, &TfmAuthorUser::showSingle);
     connect(qyProgram, &RecordSet::currentRowChanged, this, &TfmAuthorUser::showSingle);
     connect(btnSave, &QPushButton::clicked, this, &TfmAuthorUser::saveSingle);
-    connect(btnRun, &QPushButton::clicked, this, [this] { batchClicked(Permissions::Right::Run); });
-    connect(btnAppend, &QPushButton::clicked, this, [this] { batchClicked(Permissions::Right::Append); });
-    connect(btnEdit, &QPushButton::clicked, this, [this] { batchClicked(Permissions::Right::EditQx); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { batchClicked(Permissions::Right::Del); });
-    connect(btnReport, &QPushButton::clicked, this, [this] { batchClicked(Permissions::Right::Report); });
+    connect(btnRun, &QPushButton::clicked, this, [this] { batchClicked(Rights::Run); });
+    connect(btnAppend, &QPushButton::clicked, this, [this] { batchClicked(Rights::Append); });
+    connect(btnEdit, &QPushButton::clicked, this, [this] { batchClicked(Rights::Edit); });
+    connect(btnDel, &QPushButton::clicked, this, [this] { batchClicked(Rights::Delete); });
+    connect(btnReport, &QPushButton::clicked, this, [this] { batchClicked(Rights::Print); });
     connect(btnGrantOnce, &QPushButton::clicked, this, &TfmAuthorUser::grantOnceClicked);
     setSingleEnabled(false);
 }
@@ -211,7 +211,7 @@ bool TfmAuthorUser::saveSingle()
     return true;
 }
 
-void TfmAuthorUser::batchClicked(Permissions::Right right)
+void TfmAuthorUser::batchClicked(Rights::Element right)
 {
     const std::optional<bool> v = Permissions::parseYesNo(ctx().prompter.InputText(kInputTitle, kInputPrompt));
     if (!v)

@@ -43,7 +43,7 @@ public:
     // Shows the single rights of the selected user and program.
     void showSingle();
     bool saveSingle();
-    void batchClicked(Permissions::Right right);
+    void batchClicked(Rights::Element right);
     void grantOnceClicked();
 
 protected:

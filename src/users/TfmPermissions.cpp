@@ -1,8 +1,8 @@
 #include "users/TfmPermissions.h"
 
+#include "users/GroupTree.h"
 #include "users/TfmProToProGroup.h"
 #include "users/TfmUserToGroup.h"
-#include "users/GroupTree.h"
 #include "users/UserGroups.h"
 
 #include <QCheckBox>
@@ -18,8 +18,7 @@
 
 namespace {
 
-const Permissions::Right kRights[5] = {Permissions::Right::Run, Permissions::Right::Append, Permissions::Right::EditQx,
-                                       Permissions::Right::Del, Permissions::Right::Report};
+const Rights::Element kRights[5] = {Rights::Run, Rights::Append, Rights::Edit, Rights::Delete, Rights::Print};
 const char *const kCaptions[5] = {"查看", "添加", "修改", "删除", "打印"};
 
 QLabel *heading(const QString &text, QWidget *parent)
@@ -88,7 +87,7 @@ TfmPermissions::TfmPermissions(AppContext &ctx, QWidget *owner) : TFormNoarMal(c
     const char *const names[5] = {"查看", "添加", "修改", "删除", "打印"};
     for (int i = 0; i < 5; ++i) {
         ppUser->addSeparator();
-        const Permissions::Right r = kRights[i];
+        const Rights::Element r = kRights[i];
         const QString n = QString::fromUtf8(names[i]);
         ppUser->addAction(QStringLiteral("为该组/用户生成所有【%1是】权限").arg(n), this, [this, r] { grantRightClicked(r, true); });
         ppUser->addAction(QStringLiteral("为该组/用户生成所有【%1否】权限").arg(n), this, [this, r] { grantRightClicked(r, false); });
@@ -273,7 +272,7 @@ void TfmPermissions::buildPanels()
         h->addWidget(p.name);
         for (int i = 0; i < 5; ++i) {
             p.checks[i] = new QCheckBox(QString::fromUtf8(kCaptions[i]), p.frame);
-            const Permissions::Right r = kRights[i];
+            const Rights::Element r = kRights[i];
             connect(p.checks[i], &QCheckBox::clicked, this, [this, row, r](bool on) { checkClicked(row, r, on); });
             h->addWidget(p.checks[i]);
         }
@@ -316,7 +315,7 @@ bool TfmPermissions::storePending()
     return false;
 }
 
-void TfmPermissions::checkClicked(int row, Permissions::Right right, bool checked)
+void TfmPermissions::checkClicked(int row, Rights::Element right, bool checked)
 {
     if (row < 0 || row >= ado_Qx->rowCount())
         return;
@@ -341,7 +340,7 @@ void TfmPermissions::setWholeRow(int row, bool value)
     ado_Qx->setCurrentRow(row);
     if (!ado_Qx->edit())
         return;
-    for (Permissions::Right r : kRights)
+    for (Rights::Element r : kRights)
         ado_Qx->setValue(Permissions::column(r), value);
     storePending();
     showRowValues(row);
@@ -352,7 +351,7 @@ void TfmPermissions::grantAllClicked(bool value)
     grantToSelected([value](Database &db, qint64 subject, qint64 company) { Permissions::grantAll(db, subject, value, company); });
 }
 
-void TfmPermissions::grantRightClicked(Permissions::Right right, bool value)
+void TfmPermissions::grantRightClicked(Rights::Element right, bool value)
 {
     grantToSelected([right, value](Database &db, qint64 subject, qint64 company) {
         Permissions::grantRight(db, subject, right, value, company);

@@ -62,14 +62,14 @@ public:
     void pressProgramNode(QTreeWidgetItem *item);
     // A check box of a row panel clicked: the row is edited; stored when the
     // selection moves, a tree is pressed or the window closes.
-    void checkClicked(int row, Permissions::Right right, bool checked);
+    void checkClicked(int row, Rights::Element right, bool checked);
     // "全选" / "全清" of a row panel: all five set and stored at once.
     void setWholeRow(int row, bool value);
     // Stores a check-box change not yet stored; false when the store refused.
     bool storePending();
     // The pop-up commands of the user tree.
     void grantAllClicked(bool value);
-    void grantRightClicked(Permissions::Right right, bool value);
+    void grantRightClicked(Rights::Element right, bool value);
     void inheritClicked();
 
     // A node pressed last: a group or a member (its group in parent).

@@ -1,7 +1,7 @@
 #include "users/UserAccounts.h"
-#include "data/Database.h"
-#include "common/PasswordHash.h"
 #include "common/LoginContext.h"
+#include "common/PasswordHash.h"
+#include "data/Database.h"
 
 #include <QSqlQuery>
 

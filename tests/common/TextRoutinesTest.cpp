@@ -1,9 +1,9 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
 
+#include "access/Rights.h"
 #include "common/DateFormats.h"
 #include "common/TextRoutines.h"
-#include "access/Rights.h"
 
 #include <QTest>
 

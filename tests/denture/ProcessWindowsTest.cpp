@@ -2,15 +2,15 @@
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
-#include "OrderRows.h"
 #include "denture/ProcessOrders.h"
 #include "denture/ProcessPanels.h"
+#include "denture/TfmYCJG_FIND.h"
 #include "denture/TfmYCJGGL.h"
 #include "denture/TfmYCJGGL_Edit.h"
-#include "denture/TfmYCJG_FIND.h"
 #include "framework/AmountEdit.h"
 #include "framework/DateBox.h"
 #include "notation/TfmpicGen.h"
+#include "OrderRows.h"
 
 #include <QChartView>
 #include <QCheckBox>

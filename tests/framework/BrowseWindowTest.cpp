@@ -1,9 +1,9 @@
 #include "support/TestMain.h"
 #include "TestWindows.h"
 
+#include "access/Authority.h"
 #include "framework/GridExporter.h"
 #include "framework/WaitNotice.h"
-#include "access/Authority.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "support/TestMain.h"
 #include "TestWindows.h"
 
+#include "access/Authority.h"
+#include "common/TextRoutines.h"
 #include "framework/FieldBinder.h"
 #include "framework/TFormNoarMal.h"
-#include "common/TextRoutines.h"
-#include "access/Authority.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>

@@ -1,9 +1,9 @@
 #include "support/TestMain.h"
 
+#include "access/Authority.h"
 #include "framework/GridExporter.h"
 #include "framework/TfmBaseChildBrowse.h"
 #include "framework/TfmDataEdit.h"
-#include "access/Authority.h"
 
 #include <QTest>
 

@@ -1,15 +1,15 @@
 #include "support/TestEnv.h"
-#include "charging/Tfm_JmsfNew.h"
 #include "charging/ChargeParts.h"
+#include "charging/Tfm_JmsfNew.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
-#include "framework/Report.h"
-#include "report/ReportFixtures.h"
 #include "catalogues/TfmYSinfo.h"
-#include "patients/TfmHZ_infoEdit.h"
 #include "common/FloatingPanel.h"
 #include "common/IniFile.h"
+#include "framework/Report.h"
+#include "patients/TfmHZ_infoEdit.h"
+#include "report/ReportFixtures.h"
 
 #include <QAction>
 #include <QApplication>

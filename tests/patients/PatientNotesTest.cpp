@@ -5,13 +5,13 @@
 #include "framework/Report.h"
 #include "framework/RichNote.h"
 #include "framework/RichNoteEdit.h"
-#include "patients/PatientNotesPage.h"
-#include "pictures/PatientPicturesPage.h"
 #include "notation/PhrasePanel.h"
 #include "notation/RichTextBar.h"
-#include "patients/TfmHZ_infoEdit.h"
 #include "notation/TfmpicGen.h"
 #include "notation/TfmpicGenRuYa.h"
+#include "patients/PatientNotesPage.h"
+#include "patients/TfmHZ_infoEdit.h"
+#include "pictures/PatientPicturesPage.h"
 
 #include <QAbstractButton>
 #include <QApplication>

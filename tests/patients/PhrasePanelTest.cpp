@@ -4,8 +4,8 @@
 
 #include "app/DemoClinic.h"
 #include "notation/PhrasePanel.h"
-#include "revisits/TfmFuZheng.h"
 #include "notation/TrmJB_typeNew.h"
+#include "revisits/TfmFuZheng.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,14 +3,14 @@
 #include "support/WindowDriver.h"
 
 #include "common/FloatingPanel.h"
+#include "notation/TfmpicGen.h"
+#include "patients/TfmHZ_infoEdit.h"
 #include "pictures/CameraControl.h"
 #include "pictures/PatientPictures.h"
 #include "pictures/PatientPicturesPage.h"
 #include "pictures/PictureListModel.h"
 #include "pictures/PictureOps.h"
 #include "pictures/TfmBigPic.h"
-#include "patients/TfmHZ_infoEdit.h"
-#include "notation/TfmpicGen.h"
 
 #include <QLineEdit>
 #include <QListView>

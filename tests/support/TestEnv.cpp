@@ -1,10 +1,10 @@
 #include "support/TestEnv.h"
 
+#include "access/Rights.h"
+#include "common/PasswordHash.h"
+#include "common/Startup.h"
 #include "data/InstallRows.h"
 #include "data/Schema.h"
-#include "common/Startup.h"
-#include "common/PasswordHash.h"
-#include "access/Rights.h"
 
 #include <QTest>
 #include <QUuid>

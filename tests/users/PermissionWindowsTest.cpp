@@ -2,8 +2,8 @@
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
-#include "users/Permissions.h"
 #include "access/Rights.h"
+#include "users/Permissions.h"
 #include "users/TfmAuthorUser.h"
 #include "users/TfmPermissions.h"
 
@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(rows(env, 7777777), programs(env));
         QCOMPARE(rows(env, c.member), 0);
         QCOMPARE(w->rowPanels().size(), programs(env)); // reopened with its statement
-        w->grantRightClicked(Permissions::Right::Del, false);
+        w->grantRightClicked(Rights::Delete, false);
         QCOMPARE(Permissions::rightsOf(env.db, 7777777, c.items), (Five{true, true, true, false, true}));
 
         // A program group shows its programs; an empty one shows nothing, without an error.
@@ -112,7 +112,7 @@ private slots:
         TestEnv env;
         const Clinic c = seed(env);
         Permissions::grantAll(env.db, 7777777, true, 1);
-        Permissions::grantRight(env.db, 7777777, Permissions::Right::Report, false, 1);
+        Permissions::grantRight(env.db, 7777777, Rights::Print, false, 1);
         auto w = open(env);
         w->pressUserNode(w->userNode(QStringLiteral("护士组")));
         w->inheritClicked();
@@ -188,9 +188,9 @@ private slots:
         QVERIFY(w->lbNoRow->isVisibleTo(w.get()));
 
         // Cancelled or empty input: nothing at all.
-        w->batchClicked(Permissions::Right::Run);
+        w->batchClicked(Rights::Run);
         env.prompter.texts << QString();
-        w->batchClicked(Permissions::Right::Run);
+        w->batchClicked(Rights::Run);
         QCOMPARE(env.prompter.count(ScriptedPrompter::Kind::Message), 0);
 
         // A row for another program only: nothing changes, and no success is claimed.

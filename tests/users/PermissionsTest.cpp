@@ -2,8 +2,8 @@
 #include "support/TestEnv.h"
 
 #include "access/Authority.h"
-#include "users/Permissions.h"
 #include "access/Rights.h"
+#include "users/Permissions.h"
 #include "users/UserAccounts.h"
 #include "users/UserGroups.h"
 
@@ -11,7 +11,6 @@
 #include <QTest>
 
 using Rights::Five;
-using Permissions::Right;
 
 namespace {
 
@@ -119,7 +118,7 @@ private slots:
         const qint64 user = addUser(env, QStringLiteral("前台"));
         const qint64 doctors = programId(env, QStringLiteral("医生信息"));
         addRow(env, user, doctors, {false, true, true, true, true, true, true});
-        Permissions::grantRight(env.db, user, Right::Run, true, 3);
+        Permissions::grantRight(env.db, user, Rights::Run, true, 3);
         QCOMPARE(Permissions::rightsOf(env.db, user, doctors), (Five{true, true, true, true, true}));
         const qint64 other = programId(env, QStringLiteral("收费项目"));
         QCOMPARE(Permissions::rightsOf(env.db, user, other), (Five{true, false, false, false, false}));
@@ -171,10 +170,10 @@ private slots:
         addRow(env, user, b, {false, false, false, false, false, false, false});
         const QList<qint64> all = Permissions::allPrograms(env.db);
         // Rows for others, none for c: nothing changes.
-        QVERIFY(!Permissions::setRightWhereRows(env.db, user, c, all, Right::Del, true));
+        QVERIFY(!Permissions::setRightWhereRows(env.db, user, c, all, Rights::Delete, true));
         QCOMPARE(count(env, QStringLiteral("USERID = ? AND DEL"), {user}), 0);
         // With a row for the current program: every row he has, and no new one.
-        QVERIFY(Permissions::setRightWhereRows(env.db, user, a, all, Right::Del, true));
+        QVERIFY(Permissions::setRightWhereRows(env.db, user, a, all, Rights::Delete, true));
         QCOMPARE(count(env, QStringLiteral("USERID = ? AND DEL"), {user}), 2);
         QCOMPARE(count(env, QStringLiteral("USERID = ?"), {user}), 2);
         QCOMPARE(Permissions::rightsOf(env.db, user, a), (Five{false, false, false, true, false}));
@@ -214,7 +213,7 @@ private slots:
                             .arg(last));
         }
         QVERIFY_THROWS_EXCEPTION(DbError, Permissions::grantAll(env.db, user, true, 1));
-        QVERIFY_THROWS_EXCEPTION(DbError, Permissions::grantRight(env.db, user, Right::Run, true, 1));
+        QVERIFY_THROWS_EXCEPTION(DbError, Permissions::grantRight(env.db, user, Rights::Run, true, 1));
         QVERIFY_THROWS_EXCEPTION(DbError, Permissions::grantOnce(env.db, user, Permissions::allPrograms(env.db), true, 1));
         QCOMPARE(count(env, QStringLiteral("USERID = ?"), {user}), 0);
     }

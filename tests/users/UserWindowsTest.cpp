@@ -2,9 +2,9 @@
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
+#include "access/Authority.h"
 #include "app/Commands.h"
 #include "catalogues/TfmYSinfo.h"
-#include "access/Authority.h"
 #include "users/GroupTree.h"
 #include "users/TfmAuthorUser.h"
 #include "users/TfmLogin.h"

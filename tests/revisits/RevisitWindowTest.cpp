@@ -7,13 +7,13 @@
 #include "framework/Report.h"
 #include "framework/RichNote.h"
 #include "notation/PhraseSets.h"
-#include "pictures/PictureListModel.h"
-#include "pictures/PictureView.h"
-#include "revisits/TfmFuZheng.h"
+#include "notation/TfmpicGen.h"
 #include "patients/TfmHz_Find.h"
 #include "patients/TfmHz_info.h"
-#include "notation/TfmpicGen.h"
+#include "pictures/PictureListModel.h"
+#include "pictures/PictureView.h"
 #include "report/ReportFixtures.h"
+#include "revisits/TfmFuZheng.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,9 +2,9 @@
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
+#include "app/TfmMain.h"
 #include "catalogues/TfmUnitInfo.h"
 #include "catalogues/TfmUnitInfoEdit.h"
-#include "app/TfmMain.h"
 
 #include <QLineEdit>
 #include <QTest>

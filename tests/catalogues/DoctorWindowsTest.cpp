@@ -2,9 +2,9 @@
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
 
+#include "access/Authority.h"
 #include "catalogues/TfmYSinfo.h"
 #include "catalogues/TfmYsinfo_Edit.h"
-#include "access/Authority.h"
 
 #include <QApplication>
 #include <QBuffer>
