@@ -3,13 +3,13 @@
 #include "appointments/AppointmentBook.h"
 #include "appointments/AppointmentCalendar.h"
 #include "framework/TfmBase.h"
+#include "patients/PatientPickPanel.h"
 
 #include <QFrame>
 #include <QHash>
 
 class FloatingPanel;
 class GridView;
-class PatientPickPanel;
 class QComboBox;
 class QLabel;
 class QLineEdit;

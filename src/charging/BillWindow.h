@@ -2,13 +2,13 @@
 
 #include "charging/Bills.h"
 #include "framework/TfmBase.h"
+#include "patients/PatientPickPanel.h"
 
 #include <memory>
 #include <optional>
 
 class BillDetailsRow;
 class PatientBand;
-class PatientPickPanel;
 class QPushButton;
 class Report;
 struct ChargePatient;

@@ -2,12 +2,12 @@
 
 #include "charging/Bills.h"
 #include "framework/TFormNoarMal.h"
+#include "patients/PatientPickPanel.h"
 
 #include <optional>
 
 class AmountEdit;
 class DateBox;
-class PatientPickPanel;
 class QComboBox;
 class QFrame;
 class QLabel;

@@ -51,8 +51,6 @@ void LayOutFixedDialog(QWidget *dialog, QGridLayout *form, std::initializer_list
     MakeFixedDialog(dialog);
 }
 
-namespace {
-
 QPushButton *NewPushButton(QWidget *parent, const QString &caption, const QString &name)
 {
     auto *b = new QPushButton(caption, parent);
@@ -60,6 +58,8 @@ QPushButton *NewPushButton(QWidget *parent, const QString &caption, const QStrin
     b->setAccessibleName(QString(caption).remove(u'&').trimmed());
     return b;
 }
+
+namespace {
 
 QList<TypeTreeRow> readTypeRows(QSqlQuery &q)
 {

@@ -2,13 +2,13 @@
 
 #include "framework/TfmBaseChildBrowse.h"
 #include "framework/TfmDataEdit.h"
+#include "patients/PatientPickPanel.h"
 
 #include <QHash>
 #include <optional>
 
 class AmountEdit;
 class DateBox;
-class PatientPickPanel;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;

@@ -2,8 +2,8 @@
 
 #include "denture/ProcessOrders.h"
 #include "framework/TfmBaseChildBrowse.h"
+#include "patients/PatientPickPanel.h"
 
-class PatientPickPanel;
 class QChartView;
 class QCheckBox;
 class QComboBox;

@@ -70,12 +70,12 @@ private slots:
         QCOMPARE(GetProgramID(env.db, QStringLiteral("没有这个窗口")), QStringLiteral("0"));
         const qint64 user = env.loginAsUser(QStringLiteral("前台"));
         QCOMPARE(GetUserRights(env.db, QStringLiteral("0"), QString::number(user)), Rights::kNone);
-        QVERIFY(!CheckModuleAuthority(env.context(), QStringLiteral("没有这个窗口")).CanRun);
+        QVERIFY(!CheckModuleAuthority(env.context(), QStringLiteral("没有这个窗口")).run);
         QCOMPARE(env.prompter.texts_(), QStringList{QStringLiteral("您没有运行该模块的权限,请联系管理员!")});
         // The administrator is never looked up.
         env.loginAsAdministrator();
         env.prompter.clear();
-        QVERIFY(CheckModuleAuthority(env.context(), QStringLiteral("没有这个窗口")).CanRun);
+        QVERIFY(CheckModuleAuthority(env.context(), QStringLiteral("没有这个窗口")).run);
         QVERIFY(NamedCheck(env.context(), QStringLiteral("没有这个窗口")));
         QVERIFY(env.prompter.log.isEmpty());
     }
