@@ -59,6 +59,7 @@ TfmHzSf::TfmHzSf(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owne
     m_rows = new PatientListRows(ctx, qyPatients, this);
     grdPatients = Named(new GridView(side), QStringLiteral("grdPatients"), QStringLiteral("患者列表"));
     grdPatients->setRecordSet(qyPatients);
+    grdPatients->setFitToWidth(true);
     grdPatients->setColumns({GridColumn(QStringLiteral("hz_Name"), QStringLiteral("患者姓名")).count(),
                              GridColumn(QStringLiteral("hz_sex"), QStringLiteral("性别")),
                              GridColumn(QStringLiteral("hz_Moblie"), QStringLiteral("手机"))});

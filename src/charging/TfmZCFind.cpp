@@ -71,7 +71,7 @@ TfmZCFind::TfmZCFind(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
     auto *plain = new QWidget(tabs);
     auto *pr = new QHBoxLayout(plain);
     pr->setContentsMargins(6, 4, 6, 4);
-    const SearchRow search = searchRow(plain, pr, PatientBoxes::InitialsFirst, 80);
+    const SearchRow search = searchRow(plain, pr, PatientBoxes::InitialsFirst, 70); // the row fits a 1280 screen
     dtFrom = search.from;
     dtTo = search.to;
     edtDoctor = search.doctor;
@@ -142,6 +142,8 @@ void TfmZCFind::buildEditPanel()
     auto field = [&](const char *name, const QString &caption, bool readOnly) {
         auto *e = Named(new QLineEdit(pnlEdit), QString::fromLatin1(name), caption);
         e->setReadOnly(readOnly);
+        // A bill number (16 digits) is read whole.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")) + 12);
         form->addRow(caption, e);
         return e;
     };

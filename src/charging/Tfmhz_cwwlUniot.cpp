@@ -77,6 +77,7 @@ Tfmhz_cwwlUniot::Tfmhz_cwwlUniot(AppContext &ctx, QWidget *owner) : TFormNoarMal
     m_rows = new PatientListRows(ctx, qyPatients, this);
     grdPatients = Named(new GridView(left), QStringLiteral("grdPatients"), QStringLiteral("患者"));
     grdPatients->setRecordSet(qyPatients);
+    grdPatients->setFitToWidth(true);
     grdPatients->setColumns({GridColumn(QStringLiteral("hz_Name"), QStringLiteral("患者姓名")),
                              GridColumn(QStringLiteral("hz_sex"), QStringLiteral("性别")),
                              GridColumn(QStringLiteral("hz_Tel"), QStringLiteral("联系电话"))});
@@ -105,6 +106,7 @@ Tfmhz_cwwlUniot::Tfmhz_cwwlUniot(AppContext &ctx, QWidget *owner) : TFormNoarMal
     mtStatement = statementTable(this);
     grdStatement = Named(new GridView(pnlStatement), QStringLiteral("grdStatement"), QStringLiteral("患者历史缴费清单"));
     grdStatement->setRecordSet(mtStatement);
+    grdStatement->setFitToWidth(true); // every column of the statement, dates too, without scrolling
     grdStatement->setColumns(statementColumns());
     grdStatement->setFooterVisible(true);
     sl->addWidget(grdStatement, 1);

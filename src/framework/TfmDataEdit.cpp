@@ -1,5 +1,6 @@
 #include "framework/TfmDataEdit.h"
 
+#include "common/AccessibleNames.h"
 #include "framework/WaitNotice.h"
 
 #include <QApplication>
@@ -176,8 +177,7 @@ QLabel *TfmDataEdit::addField(int row, int column, const QString &caption, QWidg
     auto *label = new QLabel(caption, pnlData);
     label->setBuddy(control);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (control->accessibleName().isEmpty())
-        control->setAccessibleName(QString(caption).remove(u':').remove(u'：'));
+    AccessibleNames::giveCaption(control, caption);
     m_form->addWidget(label, row, column * 2);
     m_form->addWidget(control, row, column * 2 + 1, 1, columnSpan * 2 - 1);
     return label;

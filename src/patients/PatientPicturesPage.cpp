@@ -216,10 +216,12 @@ PicturePanel::PicturePanel(int slot, QWidget *parent) : QFrame(parent), m_slot(s
     lay->setContentsMargins(4, 4, 4, 4);
     lay->setSpacing(3);
     lay->addWidget(imgPicture, 1);
+    // The caption has a line of its own: beside three buttons it had room for two characters.
+    lay->addWidget(lblCaption);
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(imgSymbol);
-    row->addWidget(lblCaption, 1);
+    row->addStretch(1);
     row->addWidget(btnImport);
     row->addWidget(btnSymbol);
     row->addWidget(btnCaption);

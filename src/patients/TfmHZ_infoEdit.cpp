@@ -1,4 +1,5 @@
 #include "patients/TfmHZ_infoEdit.h"
+#include "common/AccessibleNames.h"
 #include "charging/TfmJMB_Mx.h"
 #include "charging/TfmQFSK.h"
 #include "charging/Tfm_JmsfNew.h"
@@ -151,8 +152,7 @@ QGridLayout *TfmHZ_infoEdit::buildFields()
         auto *label = new QLabel(caption, tsBase);
         label->setBuddy(control);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (control->accessibleName().isEmpty())
-            control->setAccessibleName(caption);
+        AccessibleNames::giveCaption(control, caption);
         grid->addWidget(label, row, col * 2);
         grid->addWidget(shown ? shown : control, row, col * 2 + 1, 1, span * 2 - 1);
     };

@@ -61,7 +61,10 @@ ToothSymbolWindow::ToothSymbolWindow(AppContext &ctx, QWidget *owner, Dentition 
         const int row = (q == zs || q == ys) ? 1 : 3;
         for (int t = 1; t <= n; ++t) {
             const QString name = kQuadrantKeys[size_t(q)] + QString::number(t);
-            auto *b = Named(new QPushButton(caption(dentition, t)), name, name);
+            // Heard as the tooth a doctor names: "左上6".
+            static const std::array<QString, 4> kQuadrantNames{QStringLiteral("左上"), QStringLiteral("左下"),
+                                                               QStringLiteral("右上"), QStringLiteral("右下")};
+            auto *b = Named(new QPushButton(caption(dentition, t)), name, kQuadrantNames[size_t(q)] + caption(dentition, t));
             b->setCheckable(true);
             b->setAutoDefault(false);
             b->setFocusPolicy(Qt::TabFocus);

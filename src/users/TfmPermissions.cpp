@@ -47,10 +47,12 @@ TfmPermissions::TfmPermissions(AppContext &ctx, QWidget *owner) : TFormNoarMal(c
 
     rtvUserGroup = new QTreeWidget(client());
     rtvUserGroup->setObjectName(QStringLiteral("rtvUserGroup"));
+    rtvUserGroup->setAccessibleName(QStringLiteral("用户组和用户"));
     rtvUserGroup->setHeaderHidden(true);
     rtvUserGroup->viewport()->installEventFilter(this);
     rtvProGroup = new QTreeWidget(client());
     rtvProGroup->setObjectName(QStringLiteral("rtvProGroup"));
+    rtvProGroup->setAccessibleName(QStringLiteral("程序模块组和程序"));
     rtvProGroup->setHeaderHidden(true);
     rtvProGroup->viewport()->installEventFilter(this);
     lbRefreshUsers = link(QStringLiteral("[刷新树]"), QStringLiteral("lbRefreshUsers"), client());

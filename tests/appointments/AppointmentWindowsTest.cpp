@@ -11,6 +11,8 @@
 #include "common/FloatingPanel.h"
 
 #include <QChart>
+#include "framework/SumBarChart.h"
+
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>

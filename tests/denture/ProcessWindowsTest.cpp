@@ -12,6 +12,8 @@
 #include "framework/DateBox.h"
 #include "patients/TfmpicGen.h"
 
+#include "framework/SumBarChart.h"
+
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
