@@ -38,12 +38,6 @@ TfmHzSf::TfmHzSf(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owne
     nFind->setVisible(false);
     nAdd->setText(QStringLiteral("添加收费 &N"));
     nEdit->setText(QStringLiteral("打开单据 &E"));
-    // The rights are checked here with this window's own messages.
-    for (QAction *a : {nAdd, nEdit, nDel})
-        disconnect(a, &QAction::triggered, nullptr, nullptr);
-    connect(nAdd, &QAction::triggered, this, &TfmHzSf::addRecord);
-    connect(nEdit, &QAction::triggered, this, &TfmHzSf::openBill);
-    connect(nDel, &QAction::triggered, this, &TfmHzSf::deleteBill);
 
     auto *side = Named(new QGroupBox(QStringLiteral("患者列表"), this), QStringLiteral("pnlPatients"));
     auto *sl = new QVBoxLayout(side);
@@ -161,7 +155,7 @@ void TfmHzSf::openBill()
     }
 }
 
-void TfmHzSf::deleteBill()
+void TfmHzSf::deleteClicked()
 {
     if (!CanDelete) {
         ctx().prompter.MsgWarn(kNoDeleteRight);

@@ -60,11 +60,6 @@ TfmZCFind::TfmZCFind(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
         QStringLiteral("年月"));
     nAdd->setVisible(false);
     nFind->setVisible(false);
-    // Changing and deleting are this window's own: the panel, and the whole bill.
-    disconnect(nEdit, &QAction::triggered, nullptr, nullptr);
-    connect(nEdit, &QAction::triggered, this, &TfmZCFind::openEditPanel);
-    disconnect(nDel, &QAction::triggered, nullptr, nullptr);
-    connect(nDel, &QAction::triggered, this, &TfmZCFind::deleteBill);
 
     const QDate now = ctx.clock.today();
     tabs = Named(new QTabWidget(this), QStringLiteral("pcQuery"));
@@ -379,7 +374,7 @@ void TfmZCFind::cancelEdit()
     pnlEdit->hide();
 }
 
-void TfmZCFind::deleteBill()
+void TfmZCFind::deleteClicked()
 {
     if (!CanDelete) {
         ctx().prompter.MsgWarn(kNoDeleteRight);

@@ -91,7 +91,7 @@ public:
     bool editClicked();
     bool saveClicked();
     void cancelClicked();
-    bool deleteClicked();
+    virtual bool deleteClicked();
     void reloadClicked();
 
 protected:

@@ -23,8 +23,6 @@ TfmUnitInfo::TfmUnitInfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(c
         GridColumn(QStringLiteral("COMPANY_QQ"), QStringLiteral("公司QQ")),
     });
     nAdd->setEnabled(false);
-    disconnect(nDel, &QAction::triggered, this, nullptr);
-    connect(nDel, &QAction::triggered, this, &TfmUnitInfo::deleteRow);
 }
 
 void TfmUnitInfo::openWindow(AppContext &ctx, QWidget *owner)
@@ -32,7 +30,7 @@ void TfmUnitInfo::openWindow(AppContext &ctx, QWidget *owner)
     TfmBase::openModal<TfmUnitInfo>(ctx, owner);
 }
 
-void TfmUnitInfo::deleteRow()
+void TfmUnitInfo::deleteClicked()
 {
     if (CanDelete && ADOQueryMaster->currentRow() >= 0) {
         try {
@@ -45,5 +43,5 @@ void TfmUnitInfo::deleteRow()
             return;
         }
     }
-    deleteClicked();
+    TfmBaseChildBrowse::deleteClicked();
 }

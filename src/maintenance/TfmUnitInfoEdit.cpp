@@ -44,8 +44,6 @@ TfmUnitInfoEdit::TfmUnitInfoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(
     // The clinic's record is changed here, never added (F3 included).
     sbAdd->hide();
     ADOQueryMaster->addBeforeInsert([](RecordSet &) { return false; });
-    disconnect(sbDel, &QToolButton::clicked, this, nullptr);
-    connect(sbDel, &QToolButton::clicked, this, &TfmUnitInfoEdit::deleteRow);
 }
 
 void TfmUnitInfoEdit::afterOpen()
@@ -53,18 +51,18 @@ void TfmUnitInfoEdit::afterOpen()
     edtName->setFocus();
 }
 
-void TfmUnitInfoEdit::deleteRow()
+bool TfmUnitInfoEdit::deleteClicked()
 {
     try {
         if (!CompanyRules::canDelete(ctx().db)) {
             ctx().prompter.MsgWarn(TfmUnitInfo::kLastRow);
-            return;
+            return false;
         }
     } catch (const DbError &e) {
         ctx().prompter.ShowError(e.message());
-        return;
+        return false;
     }
-    deleteClicked();
+    return TfmDataEdit::deleteClicked();
 }
 
 bool TfmUnitInfoEdit::checkBeforePost()

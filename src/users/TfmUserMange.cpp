@@ -34,8 +34,6 @@ TfmUserMange::TfmUserMange(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse
     btnResetPassword->setEnabled(ctx.login.isAdministrator());
     btnResetPassword->setToolTip(QStringLiteral("把所选用户的密码恢复为初始密码,该用户下次登录时须设置新密码"));
     addMenuButton(QStringLiteral("编辑"));
-    disconnect(nDel, &QAction::triggered, nullptr, nullptr);
-    connect(nDel, &QAction::triggered, this, &TfmUserMange::deleteUser);
 }
 
 void TfmUserMange::openWindow(AppContext &ctx, QWidget *owner)
@@ -43,7 +41,7 @@ void TfmUserMange::openWindow(AppContext &ctx, QWidget *owner)
     TfmBase::openModal<TfmUserMange>(ctx, owner);
 }
 
-void TfmUserMange::deleteUser()
+void TfmUserMange::deleteClicked()
 {
     if (TfmUserMangeEdit::refuseAdministratorDelete(ctx(), *ADOQueryMaster))
         return;

@@ -69,8 +69,6 @@ TfmUserMangeEdit::TfmUserMangeEdit(AppContext &ctx, QWidget *owner) : TfmDataPic
     connect(btnCropStart, &QPushButton::clicked, this, &TfmUserMangeEdit::startCrop);
     connect(btnCropApply, &QPushButton::clicked, this, &TfmUserMangeEdit::applyCrop);
     DBImageEx1->installEventFilter(this);
-    disconnect(sbDel, &QToolButton::clicked, nullptr, nullptr);
-    connect(sbDel, &QToolButton::clicked, this, &TfmUserMangeEdit::deleteUser);
     ADOQueryMaster->addBeforeDelete([this](RecordSet &rs) { return !refuseAdministratorDelete(this->ctx(), rs); });
 }
 
