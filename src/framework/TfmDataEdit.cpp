@@ -1,5 +1,6 @@
 #include "framework/TfmDataEdit.h"
 
+#include "framework/Report.h"
 #include "framework/WaitNotice.h"
 
 #include <QApplication>
@@ -295,6 +296,37 @@ void TfmDataEdit::cancelClicked()
 bool TfmDataEdit::deleteClicked()
 {
     return deleteRow(*this, *ADOQueryMaster);
+}
+
+std::unique_ptr<Report> TfmDataEdit::recordReport(const QString &templateName,
+                                                  const std::function<void(Report &, qint64 id)> &fill)
+{
+    const qint64 id = ADOQueryMaster->currentId();
+    if (id < 0)
+        return nullptr;
+    auto report = std::make_unique<Report>(ctx(), templateName);
+    try {
+        fill(*report, id);
+    } catch (const DbError &e) {
+        ctx().prompter.ShowError(e.message());
+        return nullptr;
+    }
+    return report;
+}
+
+bool TfmDataEdit::showRecordReport(RecordReportUse use, const std::function<std::unique_ptr<Report>()> &make)
+{
+    const RecordSet *rs = ADOQueryMaster;
+    if (rs->state() != RecordSet::State::Browse || rs->currentRow() < 0)
+        return false;
+    if (!CanPrint) {
+        ctx().prompter.MsgWarn(kNoPrint);
+        return false;
+    }
+    std::unique_ptr<Report> report = make();
+    if (!report)
+        return false;
+    return use == RecordReportUse::Preview ? report->preview(this) : report->edit(this);
 }
 
 void TfmDataEdit::reloadClicked()

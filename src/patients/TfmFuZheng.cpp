@@ -785,52 +785,26 @@ bool TfmFuZheng::stepBigPicture(int step)
 
 // --- printing -----------------------------------------------------------------------------
 
-bool TfmFuZheng::canPrintHere()
-{
-    const RecordSet *rs = ADOQueryMaster;
-    if (rs->state() != RecordSet::State::Browse || rs->currentRow() < 0)
-        return false;
-    if (!CanPrint) {
-        ctx().prompter.MsgWarn(kNoPrint);
-        return false;
-    }
-    return true;
-}
-
 std::unique_ptr<Report> TfmFuZheng::visitReport()
 {
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0)
-        return nullptr;
-    auto report = std::make_unique<Report>(ctx(), Report::kRevisitRecord);
-    try {
+    return recordReport(Report::kRevisitRecord, [this](Report &report, qint64 id) {
         const RevisitRecords::Printout p = m_records.printout(id);
-        report->setDataset(Report::kMaster, p.master);
-        report->setDataset(Report::kCompany, PatientRecord::companyForReport(ctx().db));
-        report->setVariable(QStringLiteral("Title"), QString(ctx().login.CurrentCompanyName + QStringLiteral("诊所病历")));
-        report->setVariable(QStringLiteral("BLH"), p.recordNumber);
-        report->setVariable(QStringLiteral("YinSheng"), p.doctor);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return nullptr;
-    }
-    return report;
+        report.setDataset(Report::kMaster, p.master);
+        report.setDataset(Report::kCompany, PatientRecord::companyForReport(ctx().db));
+        report.setVariable(QStringLiteral("Title"), QString(ctx().login.CurrentCompanyName + QStringLiteral("诊所病历")));
+        report.setVariable(QStringLiteral("BLH"), p.recordNumber);
+        report.setVariable(QStringLiteral("YinSheng"), p.doctor);
+    });
 }
 
 bool TfmFuZheng::printClicked()
 {
-    if (!canPrintHere())
-        return false;
-    std::unique_ptr<Report> report = visitReport();
-    return report && report->preview(this);
+    return showRecordReport(RecordReportUse::Preview, [this] { return visitReport(); });
 }
 
 bool TfmFuZheng::designClicked()
 {
-    if (!canPrintHere())
-        return false;
-    std::unique_ptr<Report> report = visitReport();
-    return report && report->edit(this);
+    return showRecordReport(RecordReportUse::Design, [this] { return visitReport(); });
 }
 
 // --- keys -----------------------------------------------------------------------------------
