@@ -6,6 +6,7 @@
 #include "charging/Tfm_JmsfNew.h"
 #include "common/WindowRoutines.h"
 #include "framework/Report.h"
+#include "common/StoreGuard.h"
 #include "patients/PatientListRows.h"
 
 #include <QGroupBox>
@@ -92,11 +93,9 @@ void TfmHzSf::prepare()
 
 void TfmHzSf::searchPatients(const QString &text)
 {
-    try {
+    runGuarded(ctx().prompter, [&] {
         m_rows->search(text, PatientSearchIndex::Name | PatientSearchIndex::Initials);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 qint64 TfmHzSf::currentPatient() const
@@ -142,7 +141,7 @@ void TfmHzSf::openBill()
     }
     const QString number = ADOQueryMaster->value(QStringLiteral("Charge_dh")).toString();
     const Money::Fen owed = Money::fromStore(ADOQueryMaster->value(QStringLiteral("Owed")));
-    try {
+    runGuarded(ctx().prompter, [&] {
         // An itemised bill counts its lines; a simple bill's lines have no quantity.
         bool itemised = false;
         for (int r = 0; r < pnlLines->qyLines->rowCount(); ++r)
@@ -150,9 +149,7 @@ void TfmHzSf::openBill()
         std::unique_ptr<Report> r =
             ChargeParts::receipt(ctx(), itemised ? Report::kItemisedReceipt : Report::kReceipt, number, owed);
         r->preview(this);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmHzSf::deleteClicked()
@@ -170,11 +167,7 @@ void TfmHzSf::deleteClicked()
     for (int i = 0; i < 2; ++i)
         if (ctx().prompter.MsgAskOKCancel(listing, QStringLiteral("删除提醒")) != PromptButton::Ok)
             return;
-    try {
-        ChargeQueries::deleteBill(ctx().db, number, version);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { ChargeQueries::deleteBill(ctx().db, number, version); }))
         return;
-    }
     reopenList();
 }

@@ -7,6 +7,7 @@
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
 #include "framework/AmountEdit.h"
+#include "common/StoreGuard.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -290,12 +291,8 @@ void TfmZCFind::openEditPanel()
     const qint64 id = ADOQueryMaster->currentId();
     if (id < 0)
         return;
-    try {
-        m_edit = ChargeQueries::readCorrection(ctx().db, id);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { m_edit = ChargeQueries::readCorrection(ctx().db, id); }))
         return;
-    }
     if (!m_edit) {
         ctx().prompter.MsgWarn(kChangedElsewhere);
         reopenList();

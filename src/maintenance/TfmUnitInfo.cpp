@@ -1,4 +1,5 @@
 #include "maintenance/TfmUnitInfo.h"
+#include "common/StoreGuard.h"
 
 #include "maintenance/CompanyRules.h"
 #include "maintenance/TfmUnitInfoEdit.h"
@@ -33,13 +34,11 @@ void TfmUnitInfo::openWindow(AppContext &ctx, QWidget *owner)
 void TfmUnitInfo::deleteClicked()
 {
     if (CanDelete && ADOQueryMaster->currentRow() >= 0) {
-        try {
-            if (!CompanyRules::canDelete(ctx().db)) {
-                ctx().prompter.MsgWarn(kLastRow);
-                return;
-            }
-        } catch (const DbError &e) {
-            ctx().prompter.ShowError(e.message());
+        bool may = false;
+        if (!runGuarded(ctx().prompter, [&] { may = CompanyRules::canDelete(ctx().db); }))
+            return;
+        if (!may) {
+            ctx().prompter.MsgWarn(kLastRow);
             return;
         }
     }

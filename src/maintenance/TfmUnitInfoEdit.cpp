@@ -1,6 +1,7 @@
 #include "maintenance/TfmUnitInfoEdit.h"
 
 #include "common/WindowRoutines.h"
+#include "common/StoreGuard.h"
 #include "maintenance/CompanyRules.h"
 #include "maintenance/TfmUnitInfo.h"
 
@@ -53,13 +54,11 @@ void TfmUnitInfoEdit::afterOpen()
 
 bool TfmUnitInfoEdit::deleteClicked()
 {
-    try {
-        if (!CompanyRules::canDelete(ctx().db)) {
-            ctx().prompter.MsgWarn(TfmUnitInfo::kLastRow);
-            return false;
-        }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    bool may = false;
+    if (!runGuarded(ctx().prompter, [&] { may = CompanyRules::canDelete(ctx().db); }))
+        return false;
+    if (!may) {
+        ctx().prompter.MsgWarn(TfmUnitInfo::kLastRow);
         return false;
     }
     return TfmDataEdit::deleteClicked();

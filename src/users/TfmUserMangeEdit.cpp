@@ -1,6 +1,7 @@
 #include "users/TfmUserMangeEdit.h"
 
 #include "common/WindowRoutines.h"
+#include "common/StoreGuard.h"
 #include "users/UserAccounts.h"
 
 #include <QGridLayout>
@@ -92,19 +93,21 @@ bool TfmUserMangeEdit::checkBeforePost()
         return false;
     }
     const bool adding = rs->state() == RecordSet::State::Insert;
-    try {
-        if (!adding && UserAccounts::renamesAdministrator(ctx().db, rs->currentId(), name)) {
-            ctx().prompter.MsgWarn(kNoRename);
-            return false;
-        }
-        // Also on rename: a second "管理员" would hold every right.
-        if (UserAccounts::nameTaken(ctx().db, name, adding ? -1 : rs->currentId())) {
-            ctx().prompter.ShowMessage(kDuplicate);
-            edtName->setFocus();
-            return false;
-        }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    bool renames = false;
+    bool taken = false;
+    if (!runGuarded(ctx().prompter, [&] {
+            renames = !adding && UserAccounts::renamesAdministrator(ctx().db, rs->currentId(), name);
+            // Also on rename: a second "管理员" would hold every right.
+            taken = !renames && UserAccounts::nameTaken(ctx().db, name, adding ? -1 : rs->currentId());
+        }))
+        return false;
+    if (renames) {
+        ctx().prompter.MsgWarn(kNoRename);
+        return false;
+    }
+    if (taken) {
+        ctx().prompter.ShowMessage(kDuplicate);
+        edtName->setFocus();
         return false;
     }
     if (name != rs->value(QStringLiteral("USERNAME")).toString())
