@@ -1,5 +1,6 @@
 #include "app/TfmMain.h"
 #include "appointments/TodayAppointments.h"
+#include "common/StoreGuard.h"
 #include "maintenance/CompanyRules.h"
 #include "maintenance/TfmDataBak.h"
 #include "common/AppContext.h"
@@ -192,11 +193,7 @@ void TfmMain::runCommand(const QString &caption)
     const Opener open = m_commands.opener(caption);
     if (!a || !a->isEnabled() || !open)
         return;
-    try {
-        open(m_ctx, this);
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
-    }
+    runGuarded(m_ctx.prompter, [&] { open(m_ctx, this); });
 }
 
 void TfmMain::buildAppointmentPanel()
@@ -368,14 +365,12 @@ void TfmMain::readCompany()
     LoginContext &l = m_ctx.login;
     l.CurrentCompanyID = QStringLiteral("0");
     l.CurrentCompanyName.clear();
-    try {
+    runGuarded(m_ctx.prompter, [&] {
         if (const std::optional<CompanyRules::Company> c = CompanyRules::current(m_ctx.db)) {
             l.CurrentCompanyID = c->id;
             l.CurrentCompanyName = c->name;
         }
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmMain::applyMenuPass()

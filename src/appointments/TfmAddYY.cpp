@@ -5,6 +5,7 @@
 #include "common/WindowRoutines.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
+#include "common/StoreGuard.h"
 #include "maintenance/Doctors.h"
 #include "patients/PatientSearchIndex.h"
 
@@ -465,7 +466,7 @@ void TfmAddYY::showDoctorDay()
         lblDoctorDay->setText(QStringLiteral("该医生当日预约:"));
         return;
     }
-    try {
+    runGuarded(ctx().prompter, [&] {
         const std::vector<Appointment> day = m_book.doctorDay(m_draft.doctorId, m_day);
         lblDoctorDay->setText(QStringLiteral("该医生当日预约: %1 个").arg(day.size()));
         for (const Appointment &a : day) {
@@ -474,9 +475,7 @@ void TfmAddYY::showDoctorDay()
                 line += QStringLiteral(" (") + a.interval.trimmed() + u')';
             lstDoctorDay->addItem(line);
         }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmAddYY::openDuration()
@@ -504,12 +503,8 @@ void TfmAddYY::openPatients()
 {
     if (qyPatients->isOpen())
         return;
-    try {
-        qyPatients->open();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { qyPatients->open(); }))
         return;
-    }
     m_patientRow.clear();
     const int idField = qyPatients->fieldIndex(QStringLiteral("ID"));
     for (int r = 0; r < qyPatients->loadedRowCount(); ++r)
@@ -525,7 +520,7 @@ void TfmAddYY::searchPatients(const QString &text)
         qyPatients->clearRowFilter();
         return;
     }
-    try {
+    runGuarded(ctx().prompter, [&] {
         const std::vector<qint64> ids = ctx().db.service<PatientSearchIndex>().search(
             text, PatientSearchIndex::Initials | PatientSearchIndex::Name | PatientSearchIndex::Tel
                       | PatientSearchIndex::Mobile);
@@ -535,9 +530,7 @@ void TfmAddYY::searchPatients(const QString &text)
             if (const auto it = m_patientRow.constFind(id); it != m_patientRow.cend())
                 rows.push_back(*it);
         qyPatients->setRowFilter(std::move(rows));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmAddYY::takePatient()
@@ -558,7 +551,7 @@ void TfmAddYY::showDetail(const QList<qint64> &ids)
         mtDetail->last();
         mtDetail->deleteCurrent();
     }
-    try {
+    if (!runGuarded(ctx().prompter, [&] {
         for (const Appointment &a : m_book.byIds(ids)) {
             mtDetail->append();
             mtDetail->setValue(QStringLiteral("hz_Name"), a.patient);
@@ -568,10 +561,8 @@ void TfmAddYY::showDetail(const QList<qint64> &ids)
             mtDetail->setValue(QStringLiteral("Reservation_Content"), a.content);
             mtDetail->post();
         }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    }))
         return;
-    }
     mtDetail->first();
     pnlDetail->popUp(rect());
     pnlDetail->raise();

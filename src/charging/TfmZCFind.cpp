@@ -7,6 +7,7 @@
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
 #include "framework/AmountEdit.h"
+#include "common/StoreGuard.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -60,11 +61,6 @@ TfmZCFind::TfmZCFind(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
         QStringLiteral("年月"));
     nAdd->setVisible(false);
     nFind->setVisible(false);
-    // Changing and deleting are this window's own: the panel, and the whole bill.
-    disconnect(nEdit, &QAction::triggered, nullptr, nullptr);
-    connect(nEdit, &QAction::triggered, this, &TfmZCFind::openEditPanel);
-    disconnect(nDel, &QAction::triggered, nullptr, nullptr);
-    connect(nDel, &QAction::triggered, this, &TfmZCFind::deleteBill);
 
     const QDate now = ctx.clock.today();
     tabs = Named(new QTabWidget(this), QStringLiteral("pcQuery"));
@@ -297,12 +293,8 @@ void TfmZCFind::openEditPanel()
     const qint64 id = ADOQueryMaster->currentId();
     if (id < 0)
         return;
-    try {
-        m_edit = ChargeQueries::readCorrection(ctx().db, id);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { m_edit = ChargeQueries::readCorrection(ctx().db, id); }))
         return;
-    }
     if (!m_edit) {
         ctx().prompter.MsgWarn(kChangedElsewhere);
         reopenList();
@@ -381,7 +373,7 @@ void TfmZCFind::cancelEdit()
     pnlEdit->hide();
 }
 
-void TfmZCFind::deleteBill()
+void TfmZCFind::deleteClicked()
 {
     if (!CanDelete) {
         ctx().prompter.MsgWarn(kNoDeleteRight);

@@ -4,6 +4,7 @@
 #include "common/WindowRoutines.h"
 #include "denture/ProcessPanels.h"
 #include "denture/TfmYCJGGL_Edit.h"
+#include "common/StoreGuard.h"
 #include "maintenance/Doctors.h"
 
 #include <QBarCategoryAxis>
@@ -302,16 +303,14 @@ void TfmYCJG_FIND::fillYears()
 
 void TfmYCJG_FIND::refreshUnits()
 {
-    try {
+    runGuarded(ctx().prompter, [&] {
         const QList<ProcessOrders::NamedId> units = ProcessOrders::laboratories(ctx().db);
         lbUnits->clear();
         for (const ProcessOrders::NamedId &u : units) {
             auto *item = new QListWidgetItem(QString::number(u.id) + u'_' + u.name, lbUnits);
             item->setData(Qt::UserRole, u.id);
         }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmYCJG_FIND::runStatement(const ProcessOrders::Statement &s)

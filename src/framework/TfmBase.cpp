@@ -1,6 +1,7 @@
 #include "framework/TfmBase.h"
 
 #include "framework/RecordSet.h"
+#include "common/StoreGuard.h"
 #include "framework/WaitNotice.h"
 #include "users/Authority.h"
 
@@ -38,13 +39,7 @@ bool TfmBase::initialize()
         CanDelete = r.CanDelete;
         CanPrint = r.CanPrint;
     }
-    try {
-        prepare();
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
-        return false;
-    }
-    return true;
+    return runGuarded(m_ctx.prompter, [&] { prepare(); });
 }
 
 int TfmBase::runModal(TfmBase *w)

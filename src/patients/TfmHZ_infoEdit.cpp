@@ -712,48 +712,22 @@ bool TfmHZ_infoEdit::saveImeDefault()
 
 // --- printing -----------------------------------------------------------------------
 
-bool TfmHZ_infoEdit::canPrintHere()
-{
-    const RecordSet *rs = ADOQueryMaster;
-    if (rs->state() != RecordSet::State::Browse || rs->currentRow() < 0)
-        return false;
-    if (!CanPrint) {
-        ctx().prompter.MsgWarn(kNoPrint);
-        return false;
-    }
-    return true;
-}
-
 std::unique_ptr<Report> TfmHZ_infoEdit::patientReport()
 {
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0)
-        return nullptr;
-    auto report = std::make_unique<Report>(ctx(), Report::kPatientRecord);
-    try {
-        report->setDataset(Report::kMaster, PatientRecord::patientForReport(ctx().db, id));
-        report->setDataset(Report::kCompany, PatientRecord::companyForReport(ctx().db));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return nullptr;
-    }
-    return report;
+    return recordReport(Report::kPatientRecord, [this](Report &report, qint64 id) {
+        report.setDataset(Report::kMaster, PatientRecord::patientForReport(ctx().db, id));
+        report.setDataset(Report::kCompany, PatientRecord::companyForReport(ctx().db));
+    });
 }
 
 bool TfmHZ_infoEdit::printClicked()
 {
-    if (!canPrintHere())
-        return false;
-    std::unique_ptr<Report> report = patientReport();
-    return report && report->preview(this);
+    return showRecordReport(RecordReportUse::Preview, [this] { return patientReport(); });
 }
 
 bool TfmHZ_infoEdit::designClicked()
 {
-    if (!canPrintHere())
-        return false;
-    std::unique_ptr<Report> report = patientReport();
-    return report && report->edit(this);
+    return showRecordReport(RecordReportUse::Design, [this] { return patientReport(); });
 }
 
 // --- pictures -----------------------------------------------------------------------

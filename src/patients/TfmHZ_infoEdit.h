@@ -63,7 +63,6 @@ public:
     static inline const QString kPhotoFailed = QStringLiteral("图片载入失败,请保存后关闭该窗再重新进入该窗执行载入!");
     static inline const QString kNoClipboardPicture = QStringLiteral("剪贴板中没有图片!");
     static inline const QString kImeSaved = QStringLiteral("     设置成功!     ");
-    static inline const QString kNoPrint = QStringLiteral("您没有打印数据的权限,请联系管理员!");
     static inline const QString kIniNotWritten = QStringLiteral("设置文件无法写入: ");
 
     // What a modal run changed: whether a patient was saved or deleted (lists
@@ -215,7 +214,6 @@ private:
     void updateCommands();
     void showDoctorName();
     QString doctorName(const QVariant &id);
-    bool canPrintHere();
 
     PickLists m_pickLists;
     QHash<QString, QToolButton *> m_pickButtons;

@@ -109,8 +109,8 @@ Selection ToothSymbolWindow::selection() const
 
 void ToothSymbolWindow::showEvent(QShowEvent *event)
 {
-    // The caller pastes whatever the clipboard holds after the window closes,
-    // so nothing from before may be left there.
+    // The symbol is left on the clipboard for the user to paste elsewhere; a
+    // close without "确定" must not leave an older picture there in its place.
     if (!m_cleared) {
         m_cleared = true;
         if (QClipboard *cb = QGuiApplication::clipboard())

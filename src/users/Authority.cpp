@@ -1,5 +1,6 @@
 #include "users/Authority.h"
 #include "common/AppContext.h"
+#include "common/StoreGuard.h"
 #include "users/Rights.h"
 
 namespace {
@@ -41,13 +42,11 @@ ModuleRights CheckModuleAuthority(AppContext &ctx, const QString &programName)
 
 bool NamedCheck(AppContext &ctx, const QString &programName)
 {
-    try {
-        if (Rights::grants(rightsFor(ctx, programName), Rights::Run))
-            return true;
-    } catch (const DbError &e) {
-        ctx.prompter.ShowError(e.message());
+    bool granted = false;
+    if (!runGuarded(ctx.prompter, [&] { granted = Rights::grants(rightsFor(ctx, programName), Rights::Run); }))
         return false;
-    }
+    if (granted)
+        return true;
     ctx.prompter.MsgWarn(kNoRunRightMessage);
     return false;
 }

@@ -11,6 +11,7 @@
 #include "users/TfmLogin.h"
 #include "users/TfmUpdatePass.h"
 #include "support/WindowDriver.h"
+#include "support/Builders.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -315,8 +316,8 @@ private slots:
     void todaysAppointments()
     {
         TestEnv env; // today is 2024-03-05
-        const qint64 p = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")}});
-        const qint64 d = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("王医生")}});
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
+        const qint64 d = addDoctor(env.db, QStringLiteral("王医生"));
         const QDate today(2024, 3, 5);
         addReservation(env, p, d, QDateTime(today.addDays(-1), QTime(23, 59)), QStringLiteral("昨天"));
         addReservation(env, p, d, QDateTime(today.addDays(1), QTime(0, 0)), QStringLiteral("明天零点"));
@@ -356,7 +357,7 @@ private slots:
     void noAppointmentsNoPanel()
     {
         TestEnv env;
-        const qint64 p = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")}});
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         addReservation(env, p, 0, QDateTime(QDate(2024, 3, 6), QTime(9, 0)), QStringLiteral("明天"));
         TfmMain w(env.context());
         w.show();

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include "data/InstallRows.h"
 #include "data/Schema.h"
@@ -43,7 +44,7 @@ private slots:
         QVERIFY2(Schema::ensure(env.db, &error), qPrintable(error));
         QCOMPARE(Schema::storedVersion(env.db), Schema::kVersion);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT RowVersion FROM USER_INFO")).toInt(), 0);
-        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张伟")}});
+        const qint64 id = addDoctor(env.db, QStringLiteral("张伟"));
         env.db.updateRow(QStringLiteral("Oral_Medical"), id, {{QStringLiteral("Medical_Tel"), QStringLiteral("1")}});
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT RowVersion FROM Oral_Medical WHERE ID = ?"), {id}).toInt(), 1);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM patient_change_mark")).toInt(), 0);
@@ -88,10 +89,10 @@ private slots:
     void overlongTextRefused()
     {
         TestEnv env;
-        env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QString(20, u'张')}});
+        addPatient(env.db, QString(20, u'张'));
         bool refused = false;
         try {
-            env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QString(21, u'张')}});
+            addPatient(env.db, QString(21, u'张'));
         } catch (const DbError &e) {
             refused = !e.message().isEmpty();
         }
@@ -103,7 +104,7 @@ private slots:
     {
         TestEnv env;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
-        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")}});
+        const qint64 id = addDoctor(env.db, QStringLiteral("李医生"));
         QSqlQuery q = env.db.query(QStringLiteral("SELECT CREATEDATE, CREATETIME FROM Oral_Medical WHERE ID=?"), {id});
         QVERIFY(q.next());
         const QDateTime date = q.value(0).toDateTime();
