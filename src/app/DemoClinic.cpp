@@ -261,8 +261,8 @@ Counts generate(Database &db, const Options &o)
                               QStringLiteral("中山路"), QStringLiteral("和平街"), QStringLiteral("文化路")};
     Inserter patient(db, QStringLiteral("INSERT INTO Oral_Patient (hz_blh,hz_Name,hz_sex,hz_SP,hz_age,hz_birthday,hz_Tel,"
                                         "hz_Moblie,hz_type,hz_Medical,hz_Address,hz_Source,hz_Return_visit,hz_Member,"
-                                        "hz_firstDate,hz_country,hz_Nation") + audit()
-                         + QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?") + auditMarks() + u')');
+                                        "hz_firstDate,hz_country,hz_Nation,hz_RecallMonths") + audit()
+                         + QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?") + auditMarks() + u')');
     const int n = qBound(0, o.patients, 1000000);
     for (int i = 0; i < n; ++i) {
         const QString name = randomName(s);
@@ -281,7 +281,9 @@ Counts generate(Database &db, const Options &o)
                              doctors.at(pick(s, doctors.size())),
                              QStringLiteral("本市%1%2号").arg(streets.at(pick(s, streets.size()))).arg(1 + pick(s, 300)),
                              sources.at(pick(s, sources.size())), first.addDays(180), members.at(pick(s, members.size())),
-                             first, QStringLiteral("中国"), QStringLiteral("汉族")}
+                             first, QStringLiteral("中国"), QStringLiteral("汉族"),
+                             // Every third patient comes back for a check-up every six months.
+                             i % 3 == 0 ? QVariant(6) : QVariant(QMetaType::fromType<int>())}
                 + auditValues(created));
     }
     c.patients = n;

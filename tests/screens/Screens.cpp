@@ -7,6 +7,7 @@
 #include "support/WindowDriver.h"
 
 #include "appointments/TfmAddYY.h"
+#include "appointments/TfmRecallList.h"
 #include "appointments/TfmYYTotal.h"
 #include "appointments/TfmYYinfo.h"
 #include "charging/TfmSFxmEdit.h"
@@ -385,6 +386,10 @@ const std::vector<Screen> &screens()
         {QStringLiteral("appointment-statistics"),
          [](AppContext &c) -> QWidget * { return TfmBase::create<TfmYYTotal>(c, nullptr); },
          [](QWidget *w) { static_cast<TfmYYTotal *>(w)->byDoctor(); }},
+        {QStringLiteral("recall-list"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmRecallList>(c, nullptr); }},
+        {QStringLiteral("recall-list-call"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmRecallList>(c, nullptr); },
+         [](QWidget *w) { static_cast<TfmRecallList *>(w)->openCallPanel(); }},
         {QStringLiteral("patient-list"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_info>(c, nullptr); }},
         {QStringLiteral("patient-search-by-doctor"),
          [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_Find>(c, nullptr); },
