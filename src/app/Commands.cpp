@@ -12,6 +12,7 @@
 #include "charging/TfmZCFind.h"
 #include "charging/Tfmhz_cwwlUniot.h"
 #include "denture/TfmJGDX.h"
+#include "denture/TfmProcessSteps.h"
 #include "denture/TfmSehao.h"
 #include "denture/TfmYCJGInfo.h"
 #include "denture/TfmYCJGGL.h"
@@ -77,6 +78,7 @@ CommandTable build()
     t.set(QStringLiteral("加工色号"), TfmSehao::openWindow);
     t.set(QStringLiteral("义齿加工管理"), TfmYCJGGL::openWindow);
     t.set(QStringLiteral("义齿加工查询"), TfmYCJG_FIND::openWindow);
+    t.set(QStringLiteral("加工进度"), TfmProcessSteps::openWindow);
     t.set(QStringLiteral("新患者登记"), TfmHZ_infoEdit::openNew);
     t.set(QStringLiteral("患者信息查询"), TfmHz_Find::openWindow);
     t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);

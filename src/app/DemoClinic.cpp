@@ -393,6 +393,11 @@ Counts generate(Database &db, const Options &o)
                           {QStringLiteral("Process_PatientPrice"), 800.0 + 400 * k},
                           {QStringLiteral("Process_object"), objects.at(k)},
                           {QStringLiteral("Process_Color"), colors.at(pick(s, colors.size()))},
+                          // Most orders have gone out, some are back, a few fitted (no draw: the
+                          // demo's other rows stay as they were).
+                          {QStringLiteral("Process_SentDate"), a % 5 ? QVariant(qMin(d.addDays(1), o.today)) : QVariant(QMetaType::fromType<QDate>())},
+                          {QStringLiteral("Process_ReceivedDate"), a % 5 >= 3 ? QVariant(qMin(d.addDays(8), o.today)) : QVariant(QMetaType::fromType<QDate>())},
+                          {QStringLiteral("Process_FittedDate"), a % 5 == 4 ? QVariant(qMin(d.addDays(10), o.today)) : QVariant(QMetaType::fromType<QDate>())},
                           {QStringLiteral("COMPANYID"), 1}, {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
                           {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
             ++c.orders;

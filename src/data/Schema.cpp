@@ -129,7 +129,14 @@ std::vector<TableDef> buildTables()
         c("Process_Count", T::Integer, 0, "加工件数"), c("Process_Date", T::DateTime, 0, "发生日期"),
         c("Process_Price", T::Double, 0, "成本价"), c("Process_FinishDate", T::DateTime, 0, "完工时间"),
         c("Process_PatientPrice", T::Double, 0, "价格"), c("Process_Memo", T::Memo, 0, "备注"),
-        c("Process_object", T::Integer, 0, "加工内容"), c("Process_Color", T::Integer, 0, "色号")}));
+        c("Process_object", T::Integer, 0, "加工内容"), c("Process_Color", T::Integer, 0, "色号"),
+        // Where the order stands: sent to the laboratory, back from it, fitted,
+        // or returned for rework (sent again); and the bill line that charged for it.
+        since(4, c("Process_SentDate", T::DateTime, 0, "送出日期")),
+        since(4, c("Process_ReceivedDate", T::DateTime, 0, "收件日期")),
+        since(4, c("Process_FittedDate", T::DateTime, 0, "试戴日期")),
+        since(4, c("Process_ReworkCount", T::Integer, 0, "返工次数")),
+        since(4, c("Process_ChargeLine", T::Integer, 0, "收费明细"))}));
     t.push_back(audited("Oral_ProcessUnit", {
         id("编号"), c("Unit_Name", T::Text, 50, "加工厂名称"), c("Unit_LxAddress", T::Text, 200, "地址"),
         c("Unit_ZipCode", T::Text, 6, "邮编"), c("Unit_Tel", T::Text, 50, "电话"), c("Unit_Moblie", T::Text, 50, "手机"),
@@ -198,6 +205,7 @@ std::vector<IndexDef> buildIndexes()
         ix("ix_charge_main_patient_date", "Oral_ChargeMain", {"Patient_id", "CREATEDATE"}, false, 4),
         ix("ix_patient_recall", "Oral_Patient", {"hz_RecallMonths"}, false, 4),
         ix("ix_recall_call_patient", "Oral_RecallCall", {"Patient_ID"}, false, 4),
+        ix("ix_process_fitted", "Oral_Process", {"Process_FittedDate"}, false, 4),
     };
 }
 

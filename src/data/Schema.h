@@ -43,7 +43,8 @@ class Schema {
 public:
     // 2: RowVersion in every table, the change log's checkpoints.
     // 3: bill lines stored without a date take their bill's.
-    // 4: recall intervals and the calls made for them.
+    // 4: recall intervals and the calls made for them; the steps of a
+    //    processing order and the bill line that charged for it.
     static constexpr int kVersion = 4;
     // The row version column every table has (see RecordSet::post).
     static constexpr const char *kRowVersion = "RowVersion";

@@ -9,6 +9,7 @@
 #include "appointments/TfmAddYY.h"
 #include "appointments/TfmRecallList.h"
 #include "appointments/TfmYYTotal.h"
+#include "denture/TfmProcessSteps.h"
 #include "appointments/TfmYYinfo.h"
 #include "charging/TfmSFxmEdit.h"
 #include "charging/TfmSfXmInfo.h"
@@ -390,6 +391,10 @@ const std::vector<Screen> &screens()
         {QStringLiteral("recall-list-call"),
          [](AppContext &c) -> QWidget * { return TfmBase::create<TfmRecallList>(c, nullptr); },
          [](QWidget *w) { static_cast<TfmRecallList *>(w)->openCallPanel(); }},
+        {QStringLiteral("process-steps"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmProcessSteps>(c, nullptr); }},
+        {QStringLiteral("process-steps-late"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmProcessSteps>(c, nullptr); },
+         [](QWidget *w) { static_cast<TfmProcessSteps *>(w)->cbLateOnly->setChecked(true); }},
         {QStringLiteral("patient-list"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_info>(c, nullptr); }},
         {QStringLiteral("patient-search-by-doctor"),
          [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_Find>(c, nullptr); },
