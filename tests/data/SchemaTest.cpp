@@ -84,9 +84,14 @@ private slots:
             if (i.since == 4)
                 env.db.exec(QStringLiteral("DROP INDEX ") + i.name);
         env.db.exec(QStringLiteral("DROP TABLE Oral_RecallCall"));
-        env.db.exec(QStringLiteral("ALTER TABLE Oral_Patient DROP COLUMN hz_RecallMonths"));
-        env.db.exec(QStringLiteral("DELETE FROM PROGRAM WHERE PROGRAM_NAME = ?"), {QStringLiteral("复诊提醒")});
+        for (const TableDef &t : Schema::tables())
+            for (const ColumnDef &c : t.columns)
+                if (c.since == 4 && t.since < 4)
+                    env.db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(t.name, c.name));
+        env.db.exec(QStringLiteral("DELETE FROM PROGRAM WHERE PROGRAM_NAME IN (?, ?)"),
+                    {QStringLiteral("复诊提醒"), QStringLiteral("加工进度")});
         env.db.exec(QStringLiteral("UPDATE clinic_schema SET version = 3"));
+        const qint64 order = env.db.insertRow(QStringLiteral("Oral_Process"), {{QStringLiteral("Process_Count"), 2}});
         const qint64 p = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")},
                                                                           {QStringLiteral("hz_blh"), QStringLiteral("7")}});
         const int programs = env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt();
@@ -100,7 +105,13 @@ private slots:
         QCOMPARE(q.value(0).toString(), QStringLiteral("张三"));
         QCOMPARE(q.value(1).toString(), QStringLiteral("7"));
         QVERIFY(q.value(2).isNull()); // no recall until one is set
-        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), programs + 1);
+        QSqlQuery o = env.db.query(QStringLiteral("SELECT Process_Count, Process_SentDate, Process_ReworkCount, Process_ChargeLine "
+                                                  "FROM Oral_Process WHERE ID = ?"),
+                                   {order});
+        QVERIFY(o.next());
+        QCOMPARE(o.value(0).toInt(), 2);
+        QVERIFY(o.value(1).isNull() && o.value(2).isNull() && o.value(3).isNull()); // not sent yet
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), programs + 2);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT PROGRAM_FORMNAME FROM PROGRAM WHERE PROGRAM_NAME = ?"),
                                {QStringLiteral("复诊提醒")}).toString(),
                  QStringLiteral("TfmRecallList"));
@@ -112,7 +123,7 @@ private slots:
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT hz_RecallMonths FROM Oral_Patient WHERE ID = ?"), {p}).toInt(), 6);
         // Opening again finds it current.
         QVERIFY(Schema::ensure(env.db, &error));
-        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), programs + 1);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), programs + 2);
     }
 
     // A failing step leaves the store at version 3 with nothing of version 4.
