@@ -3,6 +3,7 @@
 #include "support/WindowDriver.h"
 #include "OrderRows.h"
 
+#include "common/FloatingPanel.h"
 #include "denture/TfmProcessSteps.h"
 
 #include <QCheckBox>
