@@ -149,8 +149,13 @@ void TfmRecallList::narrow()
 {
     if (m_narrowing || !ADOQueryMaster->isOpen() || ADOQueryMaster->isFiltered())
         return;
+    try {
+        ADOQueryMaster->finishReading(); // the range narrows every row read
+    } catch (const DbError &e) {
+        ctx().prompter.ShowError(e.message());
+        return;
+    }
     m_narrowing = true;
-    ADOQueryMaster->finishReading();
     std::vector<QDate> due(size_t(ADOQueryMaster->loadedRowCount()));
     for (int r = 0; r < int(due.size()); ++r)
         due[size_t(r)] = dueOfLoaded(r);

@@ -139,8 +139,13 @@ void TfmProcessSteps::narrow()
 {
     if (m_narrowing || !cbLateOnly->isChecked() || !ADOQueryMaster->isOpen() || ADOQueryMaster->isFiltered())
         return;
+    try {
+        ADOQueryMaster->finishReading(); // the range narrows every row read
+    } catch (const DbError &e) {
+        ctx().prompter.ShowError(e.message());
+        return;
+    }
     m_narrowing = true;
-    ADOQueryMaster->finishReading();
     // The due list: the late orders, the latest first.
     const QDate today = ctx().clock.today();
     std::vector<std::pair<int, int>> late; // (days late, loaded row)
