@@ -1,13 +1,17 @@
 #include "appointments/TfmAddYY.h"
 
+#include "appointments/BookingPatients.h"
 #include "common/DateFormats.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
 #include "common/StoreGuard.h"
+#include "framework/TfmBaseChildBrowse.h"
 #include "maintenance/Doctors.h"
+#include "patients/PatientRecord.h"
 #include "patients/PatientSearchIndex.h"
+#include "users/Authority.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -145,6 +149,7 @@ TfmAddYY::TfmAddYY(AppContext &ctx, QWidget *owner, const QString &param)
     buildTimePanel();
     buildDurationPanel();
     buildPatientPanel();
+    buildNewPatientPanel();
     buildDetailPanel();
 
     cbYear->setCurrentIndex(cbYear->findData(m_calendar.year()));
@@ -293,11 +298,40 @@ void TfmAddYY::buildPatientPanel()
     pnlPatient->body()->addWidget(grdPatients, 1);
     btnPatientOk = Named(new QPushButton(QStringLiteral("确定"), pnlPatient), QStringLiteral("btnPatientOk"));
     btnPatientOk->setAutoDefault(false);
-    pnlPatient->body()->addWidget(btnPatientOk, 0, Qt::AlignRight);
+    btnNewPatient = Named(new QPushButton(QStringLiteral("新患者登记"), pnlPatient), QStringLiteral("btnNewPatient"));
+    btnNewPatient->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnNewPatient);
+    buttons->addStretch(1);
+    buttons->addWidget(btnPatientOk);
+    pnlPatient->body()->addLayout(buttons);
+    connect(btnNewPatient, &QPushButton::clicked, this, &TfmAddYY::openNewPatient);
 
     connect(edtSearch, &QLineEdit::textChanged, this, &TfmAddYY::searchPatients);
     connect(btnPatientOk, &QPushButton::clicked, this, &TfmAddYY::takePatient);
     connect(grdPatients, &GridView::recordDoubleClicked, this, &TfmAddYY::takePatient);
+}
+
+void TfmAddYY::buildNewPatientPanel()
+{
+    pnlNewPatient = Named(new FloatingPanel(QStringLiteral("    新患者登记"), this), QStringLiteral("pnlNewPatient"),
+                          QStringLiteral("新患者登记"));
+    auto *form = new QGridLayout;
+    edtNewName = Named(new QLineEdit(pnlNewPatient), QStringLiteral("edtNewName"), QStringLiteral("姓名"));
+    cbNewSex = Named(new QComboBox(pnlNewPatient), QStringLiteral("cbNewSex"), QStringLiteral("性别"));
+    cbNewSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    edtNewMobile = Named(new QLineEdit(pnlNewPatient), QStringLiteral("edtNewMobile"), QStringLiteral("手机"));
+    form->addWidget(new QLabel(QStringLiteral("姓名:"), pnlNewPatient), 0, 0);
+    form->addWidget(edtNewName, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("性别:"), pnlNewPatient), 1, 0);
+    form->addWidget(cbNewSex, 1, 1);
+    form->addWidget(new QLabel(QStringLiteral("手机:"), pnlNewPatient), 2, 0);
+    form->addWidget(edtNewMobile, 2, 1);
+    pnlNewPatient->body()->addLayout(form);
+    btnRegister = Named(new QPushButton(QStringLiteral("登记"), pnlNewPatient), QStringLiteral("btnRegister"));
+    btnRegister->setAutoDefault(false);
+    pnlNewPatient->body()->addWidget(btnRegister, 0, Qt::AlignRight);
+    connect(btnRegister, &QPushButton::clicked, this, &TfmAddYY::registerPatient);
 }
 
 void TfmAddYY::buildDetailPanel()
@@ -325,6 +359,14 @@ void TfmAddYY::buildDetailPanel()
 void TfmAddYY::openEntry(AppContext &ctx, QWidget *owner)
 {
     TfmBase::openModal<TfmAddYY>(ctx, owner);
+}
+
+int TfmAddYY::openEntryFor(AppContext &ctx, QWidget *owner, qint64 patientId, const QString &name)
+{
+    auto *w = create<TfmAddYY>(ctx, owner);
+    if (w)
+        w->setPatient(patientId, name);
+    return runModal(w);
 }
 
 void TfmAddYY::openCalendar(AppContext &ctx, QWidget *owner, const QString &param)
@@ -537,12 +579,57 @@ void TfmAddYY::takePatient()
 {
     if (!qyPatients->isOpen() || qyPatients->currentRow() < 0)
         return;
-    const qint64 id = qyPatients->currentId();
+    setPatient(qyPatients->currentId(), qyPatients->value(QStringLiteral("hz_Name")).toString());
+    pnlPatient->hide();
+}
+
+void TfmAddYY::setPatient(qint64 id, const QString &name)
+{
     cbPatient->clear();
-    cbPatient->addItem(qyPatients->value(QStringLiteral("hz_Name")).toString(), id);
+    cbPatient->addItem(name, id);
     cbPatient->setCurrentIndex(0);
     m_draft.patientId = id;
+}
+
+void TfmAddYY::openNewPatient()
+{
+    edtNewName->setText(edtSearch->text().trimmed());
+    edtNewMobile->clear();
+    cbNewSex->setCurrentIndex(0);
+    pnlNewPatient->popUp(rect());
+    pnlNewPatient->raise();
+    edtNewName->setFocus();
+}
+
+bool TfmAddYY::registerPatient()
+{
+    // Adding a patient needs what the patient record window needs.
+    const ModuleRights rights = CheckModuleAuthority(ctx(), PatientRecord::kProgram);
+    if (!rights.CanRun)
+        return false;
+    if (!rights.CanAppend) {
+        ctx().prompter.MsgWarn(TfmBaseChildBrowse::kNoAppend);
+        return false;
+    }
+    BookingPatients::Result r;
+    try {
+        r = BookingPatients::registerPatient(ctx(), {edtNewName->text(), cbNewSex->currentText(), edtNewMobile->text()});
+    } catch (const DbError &e) {
+        ctx().prompter.MsgWarn(QStringLiteral("保存发生错误!") + e.message());
+        return false;
+    }
+    if (!r.refusal.isEmpty()) {
+        ctx().prompter.MsgWarn(r.refusal);
+        edtNewName->setFocus();
+        return false;
+    }
+    setPatient(r.id, edtNewName->text().trimmed());
+    // The search list is read again next time, with the new patient in it.
+    qyPatients->close();
+    m_patientRow.clear();
+    pnlNewPatient->hide();
     pnlPatient->hide();
+    return true;
 }
 
 void TfmAddYY::showDetail(const QList<qint64> &ids)

@@ -4,6 +4,7 @@
 #include "framework/PictureBox.h"
 #include "framework/TfmDataEdit.h"
 #include "patients/PatientEditParts.h"
+#include "patients/PatientRecord.h"
 #include "patients/PickLists.h"
 #include "patients/RecordNumbers.h"
 
@@ -12,7 +13,9 @@
 #include <memory>
 #include <vector>
 
+class AmountEdit;
 class PatientPicturesPage;
+class QLabel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -45,8 +48,8 @@ public:
     static inline const QString kTitle = QStringLiteral("患者信息");
     static inline const QString kAddMode = QStringLiteral("Add-Oral_Patient-none");
 
-    static inline const QString kNoName = QStringLiteral("您没有填写患者姓名!");
-    static inline const QString kDuplicate = QStringLiteral("您录入的姓名已经存在!,请更名或加一个识别符号:如张强2");
+    static inline const QString kNoName = PatientRecord::kNoName;
+    static inline const QString kDuplicate = PatientRecord::kDuplicate;
     static inline const QString kSaved = QStringLiteral("数据已经成功保存!");
     static inline const QString kSettingSaved = QStringLiteral("设置已经成功保存!");
     static inline const QString kAskRenumber = QStringLiteral("病历号已经是设置好了的,您确定要再次设置!");
@@ -107,6 +110,8 @@ public:
     QLineEdit *edtType;
     DateBox *dtFirst;
     DateBox *dtReturn;
+    AmountEdit *edtRecallMonths; // 复诊间隔(月): months between check-ups
+    QLabel *lblNextRecall;       // the next recall worked out from it
     QLineEdit *edtCulture;
     QLineEdit *edtProfessional;
     QLineEdit *edtCountry;
@@ -213,6 +218,7 @@ private:
     void newPatientDefaults(RecordSet &rs);
     void updateCommands();
     void showDoctorName();
+    void showNextRecall();
     QString doctorName(const QVariant &id);
 
     PickLists m_pickLists;

@@ -5,6 +5,7 @@
 #include "support/WindowDriver.h"
 #include "support/Builders.h"
 
+#include "framework/AmountEdit.h"
 #include "framework/Report.h"
 #include "support/ReportFixtures.h"
 #include "maintenance/TfmYSinfo.h"
@@ -519,6 +520,26 @@ private slots:
         QCOMPARE(again->cbIme->currentText(), QStringLiteral("搜狗拼音输入法"));
     }
 
+    // The record keeps the recall interval and shows the next recall it gives.
+    void recallIntervalAndNextRecall()
+    {
+        TestEnv env; // 2024-03-05
+        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")},
+                                                                           {QStringLiteral("hz_firstDate"), QDate(2023, 1, 10)}});
+        env.db.insertRow(QStringLiteral("fuZheng"), {{QStringLiteral("hz_id"), id}, {QStringLiteral("fz_date"), QDate(2023, 8, 31)}});
+        auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
+        QVERIFY(w->lblNextRecall->text().isEmpty());
+        w->edtRecallMonths->setFocus();
+        typeText(w->edtRecallMonths, QStringLiteral("6个"));
+        QVERIFY(!w->saveClicked()); // not a count
+        QVERIFY(stored(env, QStringLiteral("hz_RecallMonths"), id).isNull());
+        w->edtRecallMonths->clear();
+        typeText(w->edtRecallMonths, QStringLiteral("6"));
+        QVERIFY(w->saveClicked());
+        QCOMPARE(stored(env, QStringLiteral("hz_RecallMonths"), id).toInt(), 6);
+        QCOMPARE(w->lblNextRecall->text(), QStringLiteral("下次复诊: 2024-02-29"));
+    }
+
     void tabOrderFollowsTheForm()
     {
         TestEnv env;
@@ -527,7 +548,7 @@ private slots:
                                      w->edtMobile,  w->edtAddress, w->edtSource, w->edtDoctor,   w->edtMember,
                                      w->edtMemberNo, w->edtType,  w->dtFirst,    w->dtReturn,    w->edtCulture,
                                      w->edtProfessional, w->edtCountry, w->dtBirthday, w->edtZip, w->edtNation,
-                                     w->edtIdCard,  w->edtEmail,  w->mmMemo};
+                                     w->edtIdCard,  w->edtEmail,  w->edtRecallMonths, w->mmMemo};
         w->edtBlh->setFocus();
         for (int i = 1; i < order.size(); ++i) {
             // A date box takes Tab from one part of the date to the next first.

@@ -4,6 +4,7 @@
 #include "support/WindowDriver.h"
 
 #include "appointments/TfmAddYY.h"
+#include "appointments/TfmRecallList.h"
 #include "appointments/TfmYYTotal.h"
 #include "appointments/TfmYYinfo.h"
 #include "charging/TfmHzSf.h"
@@ -20,6 +21,7 @@
 #include "framework/RecordSet.h"
 #include "charging/TfmSfXmInfo.h"
 #include "denture/TfmJGDX.h"
+#include "denture/TfmProcessSteps.h"
 #include "denture/TfmJGDX_edit.h"
 #include "denture/TfmYCJGGL.h"
 #include "denture/TfmYCJGGL_Edit.h"
@@ -437,6 +439,14 @@ const std::vector<Screen> &screens()
         {QStringLiteral("appointment-statistics"),
          [](AppContext &c) -> QWidget * { return TfmBase::create<TfmYYTotal>(c, nullptr); },
          [](QWidget *w) { static_cast<TfmYYTotal *>(w)->byDoctor(); }},
+        {QStringLiteral("recall-list"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmRecallList>(c, nullptr); }},
+        {QStringLiteral("recall-list-call"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmRecallList>(c, nullptr); },
+         [](QWidget *w) { static_cast<TfmRecallList *>(w)->openCallPanel(); }},
+        {QStringLiteral("process-steps"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmProcessSteps>(c, nullptr); }},
+        {QStringLiteral("process-steps-late"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmProcessSteps>(c, nullptr); },
+         [](QWidget *w) { static_cast<TfmProcessSteps *>(w)->cbLateOnly->setChecked(true); }},
         {QStringLiteral("patient-list"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_info>(c, nullptr); }},
         {QStringLiteral("patient-search-by-doctor"),
          [](AppContext &c) -> QWidget * { return TfmBase::create<TfmHz_Find>(c, nullptr); },
