@@ -1,6 +1,7 @@
 #include "access/Authority.h"
 #include "access/Rights.h"
 #include "common/AppContext.h"
+#include "common/StoreGuard.h"
 
 namespace {
 
@@ -42,13 +43,11 @@ Rights::Five CheckModuleAuthority(AppContext &ctx, const QString &programName)
 
 bool NamedCheck(AppContext &ctx, const QString &programName)
 {
-    try {
-        if (Rights::grants(rightsFor(ctx, programName), Rights::Run))
-            return true;
-    } catch (const DbError &e) {
-        ctx.prompter.ShowError(e.message());
+    bool granted = false;
+    if (!runGuarded(ctx.prompter, [&] { granted = Rights::grants(rightsFor(ctx, programName), Rights::Run); }))
         return false;
-    }
+    if (granted)
+        return true;
     ctx.prompter.MsgWarn(kNoRunRightMessage);
     return false;
 }

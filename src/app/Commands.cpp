@@ -2,8 +2,9 @@
 #include "app/OnlineUpdate.h"
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
-#include "appointments/TfmYYinfo.h"
+#include "appointments/TfmRecallList.h"
 #include "appointments/TfmYYTotal.h"
+#include "appointments/TfmYYinfo.h"
 #include "catalogues/TfmUnitInfo.h"
 #include "catalogues/TfmYSinfo.h"
 #include "charging/Tfm_JmsfNew.h"
@@ -16,6 +17,7 @@
 #include "charging/TfmSfXmInfo.h"
 #include "charging/TfmZCFind.h"
 #include "denture/TfmJGDX.h"
+#include "denture/TfmProcessSteps.h"
 #include "denture/TfmSehao.h"
 #include "denture/TfmYCJG_FIND.h"
 #include "denture/TfmYCJGGL.h"
@@ -76,12 +78,14 @@ CommandTable build()
     t.set(QStringLiteral("加工色号"), TfmSehao::openWindow);
     t.set(QStringLiteral("义齿加工管理"), TfmYCJGGL::openWindow);
     t.set(QStringLiteral("义齿加工查询"), TfmYCJG_FIND::openWindow);
+    t.set(QStringLiteral("加工进度"), TfmProcessSteps::openWindow);
     t.set(QStringLiteral("新患者登记"), TfmHZ_infoEdit::openNew);
     t.set(QStringLiteral("患者信息查询"), TfmHz_Find::openWindow);
     t.set(QStringLiteral("全部患者信息"), TfmHz_info::openWindow);
     t.set(QStringLiteral("添加病历(复诊)"), TfmFuZheng::openNew); // the navigation's revisit entry
     t.set(QStringLiteral("登记预约"), TfmYYinfo::openWindow);
     t.set(QStringLiteral("预约统计"), TfmYYTotal::openWindow);
+    t.set(QStringLiteral("复诊提醒"), TfmRecallList::openWindow);
     t.set(QStringLiteral("用户管理"), TfmUserMange::openWindow);
     t.set(QStringLiteral("程序数据"), TfmProgram::openWindow);
     t.set(QStringLiteral("权限设置"), TfmAuthorUser::openWindow);

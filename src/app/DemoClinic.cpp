@@ -261,8 +261,8 @@ Counts generate(Database &db, const Options &o)
                               QStringLiteral("中山路"), QStringLiteral("和平街"), QStringLiteral("文化路")};
     Inserter patient(db, QStringLiteral("INSERT INTO Oral_Patient (hz_blh,hz_Name,hz_sex,hz_SP,hz_age,hz_birthday,hz_Tel,"
                                         "hz_Moblie,hz_type,hz_Medical,hz_Address,hz_Source,hz_Return_visit,hz_Member,"
-                                        "hz_firstDate,hz_country,hz_Nation") + audit()
-                         + QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?") + auditMarks() + u')');
+                                        "hz_firstDate,hz_country,hz_Nation,hz_RecallMonths") + audit()
+                         + QStringLiteral(") VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?") + auditMarks() + u')');
     const int n = qBound(0, o.patients, 1000000);
     for (int i = 0; i < n; ++i) {
         const QString name = randomName(s);
@@ -281,7 +281,9 @@ Counts generate(Database &db, const Options &o)
                              doctors.at(pick(s, doctors.size())),
                              QStringLiteral("本市%1%2号").arg(streets.at(pick(s, streets.size()))).arg(1 + pick(s, 300)),
                              sources.at(pick(s, sources.size())), first.addDays(180), members.at(pick(s, members.size())),
-                             first, QStringLiteral("中国"), QStringLiteral("汉族")}
+                             first, QStringLiteral("中国"), QStringLiteral("汉族"),
+                             // Every third patient comes back for a check-up every six months.
+                             i % 3 == 0 ? QVariant(6) : QVariant(QMetaType::fromType<int>())}
                 + auditValues(created));
     }
     c.patients = n;
@@ -391,6 +393,11 @@ Counts generate(Database &db, const Options &o)
                           {QStringLiteral("Process_PatientPrice"), 800.0 + 400 * k},
                           {QStringLiteral("Process_object"), objects.at(k)},
                           {QStringLiteral("Process_Color"), colors.at(pick(s, colors.size()))},
+                          // Most orders have gone out, some are back, a few fitted (no draw: the
+                          // demo's other rows stay as they were).
+                          {QStringLiteral("Process_SentDate"), a % 5 ? QVariant(qMin(d.addDays(1), o.today)) : QVariant(QMetaType::fromType<QDate>())},
+                          {QStringLiteral("Process_ReceivedDate"), a % 5 >= 3 ? QVariant(qMin(d.addDays(8), o.today)) : QVariant(QMetaType::fromType<QDate>())},
+                          {QStringLiteral("Process_FittedDate"), a % 5 == 4 ? QVariant(qMin(d.addDays(10), o.today)) : QVariant(QMetaType::fromType<QDate>())},
                           {QStringLiteral("COMPANYID"), 1}, {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
                           {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
             ++c.orders;

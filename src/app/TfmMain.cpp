@@ -1,14 +1,15 @@
 #include "app/TfmMain.h"
 #include "access/Authority.h"
-#include "app/Marquee.h"
-#include "app/TfmMiniNew.h"
-#include "app/TfmNave.h"
 #include "appointments/TodayAppointments.h"
 #include "catalogues/CompanyRules.h"
 #include "common/AppContext.h"
 #include "common/FloatingPanel.h"
-#include "common/WindowRoutines.h"
+#include "common/StoreGuard.h"
 #include "maintenance/TfmDataBak.h"
+#include "app/Marquee.h"
+#include "app/TfmMiniNew.h"
+#include "app/TfmNave.h"
+#include "common/WindowRoutines.h"
 #include "users/TfmLogin.h"
 
 #include <QApplication>
@@ -53,7 +54,9 @@ const MenuDef kMenu[] = {
     {"收费管理", "收费信息查询", true},
     {"预约管理", "登记预约", true},
     {"预约管理", "预约统计", true},
+    {"预约管理", "复诊提醒", true},
     {"外加工管理", "义齿加工管理", true},
+    {"外加工管理", "加工进度", true},
     {"外加工管理", "义齿加工厂信息", true},
     {"外加工管理", "加工对象", true},
     {"外加工管理", "加工色号", true},
@@ -192,11 +195,7 @@ void TfmMain::runCommand(const QString &caption)
     const Opener open = m_commands.opener(caption);
     if (!a || !a->isEnabled() || !open)
         return;
-    try {
-        open(m_ctx, this);
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
-    }
+    runGuarded(m_ctx.prompter, [&] { open(m_ctx, this); });
 }
 
 void TfmMain::buildAppointmentPanel()
@@ -368,14 +367,12 @@ void TfmMain::readCompany()
     LoginContext &l = m_ctx.login;
     l.CurrentCompanyID = QStringLiteral("0");
     l.CurrentCompanyName.clear();
-    try {
+    runGuarded(m_ctx.prompter, [&] {
         if (const std::optional<CompanyRules::Company> c = CompanyRules::current(m_ctx.db)) {
             l.CurrentCompanyID = c->id;
             l.CurrentCompanyName = c->name;
         }
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmMain::applyMenuPass()

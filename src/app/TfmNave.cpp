@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/WindowRoutines.h"
 #include "data/Database.h"
+#include "common/StoreGuard.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -313,11 +314,7 @@ void TfmNave::run(const Entry &entry)
     const Opener open = m_commands.opener(entry.command);
     if (!open || !NavigationMap::allowed(m_ctx, entry))
         return;
-    try {
-        open(m_ctx, this);
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
-    }
+    runGuarded(m_ctx.prompter, [&] { open(m_ctx, this); });
 }
 
 void TfmNave::popUpChargeMenu()

@@ -8,6 +8,7 @@
 #include "common/ProgramFolder.h"
 #include "common/Startup.h"
 #include "data/DeleteGuard.h"
+#include "common/StoreGuard.h"
 #include "patients/PatientSearchIndex.h"
 #include "prompt/QtPrompter.h"
 
@@ -93,21 +94,17 @@ int main(int argc, char *argv[])
     }
     // Bills or advance movements of patients deleted under them (stored before saves and
     // deletes took the patient first) count in no query by patient: say so until they are put right.
-    try {
+    runGuarded(prompter, [&] {
         const QString orphans = DeleteGuard::orphans(db);
         if (!orphans.isEmpty())
             prompter.MsgWarn(orphans + QStringLiteral("。按患者的查询和统计不包括这些记录,请管理员核对后补回患者或删除这些记录。"));
-    } catch (const DbError &e) {
-        prompter.ShowError(e.message());
-    }
+    });
     if (args.contains(QStringLiteral("--demo")) && created) {
-        try {
+        runGuarded(prompter, [&] {
             DemoClinic::Options demo;
             demo.today = clock.today();
             DemoClinic::generate(db, demo);
-        } catch (const DbError &e) {
-            prompter.ShowError(e.message());
-        }
+        });
     }
 
     // The patient search index is read while the user logs in, so the patient

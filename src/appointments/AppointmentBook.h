@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/ListStatement.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -36,12 +38,6 @@ struct AppointmentDraft {
 
     // Doctor, patient and start are required.
     bool complete() const { return patientId > 0 && doctorId > 0 && at.isValid(); }
-};
-
-// A list statement with its bound values, for the list windows' RecordSets.
-struct ListStatement {
-    QString sql;
-    QVariantList values;
 };
 
 // The appointment book (Oral_Reservation): the statements of the appointment

@@ -1,12 +1,18 @@
 #include "appointments/TfmAddYY.h"
 
+#include "appointments/BookingPatients.h"
 #include "catalogues/Doctors.h"
 #include "common/DateFormats.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
+#include "access/Authority.h"
+#include "common/StoreGuard.h"
+#include "framework/TfmBaseChildBrowse.h"
 #include "patients/PatientPickPanel.h"
+#include "patients/PatientRecord.h"
+#include "patients/PatientSearchIndex.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -144,6 +150,7 @@ TfmAddYY::TfmAddYY(AppContext &ctx, QWidget *owner, const QString &param)
     buildTimePanel();
     buildDurationPanel();
     buildPatientPanel();
+    buildNewPatientPanel();
     buildDetailPanel();
 
     cbYear->setCurrentIndex(cbYear->findData(m_calendar.year()));
@@ -285,10 +292,39 @@ void TfmAddYY::buildPatientPanel()
     grdPatients->setMinimumSize(520, 260);
     btnPatientOk = Named(new QPushButton(QStringLiteral("确定"), pnlPatient), QStringLiteral("btnPatientOk"));
     btnPatientOk->setAutoDefault(false);
-    pnlPatient->body()->addWidget(btnPatientOk, 0, Qt::AlignRight);
+    btnNewPatient = Named(new QPushButton(QStringLiteral("新患者登记"), pnlPatient), QStringLiteral("btnNewPatient"));
+    btnNewPatient->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnNewPatient);
+    buttons->addStretch(1);
+    buttons->addWidget(btnPatientOk);
+    pnlPatient->body()->addLayout(buttons);
+    connect(btnNewPatient, &QPushButton::clicked, this, &TfmAddYY::openNewPatient);
 
     connect(btnPatientOk, &QPushButton::clicked, this, &TfmAddYY::takePatient);
     connect(pnlPatient, &PatientPickPanel::chosen, this, [this](qint64) { takePatient(); });
+}
+
+void TfmAddYY::buildNewPatientPanel()
+{
+    pnlNewPatient = Named(new FloatingPanel(QStringLiteral("    新患者登记"), this), QStringLiteral("pnlNewPatient"),
+                          QStringLiteral("新患者登记"));
+    auto *form = new QGridLayout;
+    edtNewName = Named(new QLineEdit(pnlNewPatient), QStringLiteral("edtNewName"), QStringLiteral("姓名"));
+    cbNewSex = Named(new QComboBox(pnlNewPatient), QStringLiteral("cbNewSex"), QStringLiteral("性别"));
+    cbNewSex->addItems({QStringLiteral("男"), QStringLiteral("女")});
+    edtNewMobile = Named(new QLineEdit(pnlNewPatient), QStringLiteral("edtNewMobile"), QStringLiteral("手机"));
+    form->addWidget(new QLabel(QStringLiteral("姓名:"), pnlNewPatient), 0, 0);
+    form->addWidget(edtNewName, 0, 1);
+    form->addWidget(new QLabel(QStringLiteral("性别:"), pnlNewPatient), 1, 0);
+    form->addWidget(cbNewSex, 1, 1);
+    form->addWidget(new QLabel(QStringLiteral("手机:"), pnlNewPatient), 2, 0);
+    form->addWidget(edtNewMobile, 2, 1);
+    pnlNewPatient->body()->addLayout(form);
+    btnRegister = Named(new QPushButton(QStringLiteral("登记"), pnlNewPatient), QStringLiteral("btnRegister"));
+    btnRegister->setAutoDefault(false);
+    pnlNewPatient->body()->addWidget(btnRegister, 0, Qt::AlignRight);
+    connect(btnRegister, &QPushButton::clicked, this, &TfmAddYY::registerPatient);
 }
 
 void TfmAddYY::buildDetailPanel()
@@ -316,6 +352,14 @@ void TfmAddYY::buildDetailPanel()
 void TfmAddYY::openEntry(AppContext &ctx, QWidget *owner)
 {
     TfmBase::openModal<TfmAddYY>(ctx, owner);
+}
+
+int TfmAddYY::openEntryFor(AppContext &ctx, QWidget *owner, qint64 patientId, const QString &name)
+{
+    auto *w = create<TfmAddYY>(ctx, owner);
+    if (w)
+        w->setPatient(patientId, name);
+    return runModal(w);
 }
 
 void TfmAddYY::openCalendar(AppContext &ctx, QWidget *owner, const QString &param)
@@ -457,7 +501,7 @@ void TfmAddYY::showDoctorDay()
         lblDoctorDay->setText(QStringLiteral("该医生当日预约:"));
         return;
     }
-    try {
+    runGuarded(ctx().prompter, [&] {
         const std::vector<Appointment> day = m_book.doctorDay(m_draft.doctorId, m_day);
         lblDoctorDay->setText(QStringLiteral("该医生当日预约: %1 个").arg(day.size()));
         for (const Appointment &a : day) {
@@ -466,9 +510,7 @@ void TfmAddYY::showDoctorDay()
                 line += QStringLiteral(" (") + a.interval.trimmed() + u')';
             lstDoctorDay->addItem(line);
         }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmAddYY::openDuration()
@@ -493,12 +535,56 @@ void TfmAddYY::takePatient()
 {
     if (!qyPatients->isOpen() || qyPatients->currentRow() < 0)
         return;
-    const qint64 id = qyPatients->currentId();
+    setPatient(qyPatients->currentId(), qyPatients->value(QStringLiteral("hz_Name")).toString());
+    pnlPatient->hide();
+}
+
+void TfmAddYY::setPatient(qint64 id, const QString &name)
+{
     cbPatient->clear();
-    cbPatient->addItem(qyPatients->value(QStringLiteral("hz_Name")).toString(), id);
+    cbPatient->addItem(name, id);
     cbPatient->setCurrentIndex(0);
     m_draft.patientId = id;
+}
+
+void TfmAddYY::openNewPatient()
+{
+    edtNewName->setText(edtSearch->text().trimmed());
+    edtNewMobile->clear();
+    cbNewSex->setCurrentIndex(0);
+    pnlNewPatient->popUp(rect());
+    pnlNewPatient->raise();
+    edtNewName->setFocus();
+}
+
+bool TfmAddYY::registerPatient()
+{
+    // Adding a patient needs what the patient record window needs.
+    const Rights::Five rights = CheckModuleAuthority(ctx(), PatientRecord::kProgram);
+    if (!rights.run)
+        return false;
+    if (!rights.append) {
+        ctx().prompter.MsgWarn(TfmBaseChildBrowse::kNoAppend);
+        return false;
+    }
+    BookingPatients::Result r;
+    try {
+        r = BookingPatients::registerPatient(ctx(), {edtNewName->text(), cbNewSex->currentText(), edtNewMobile->text()});
+    } catch (const DbError &e) {
+        ctx().prompter.MsgWarn(QStringLiteral("保存发生错误!") + e.message());
+        return false;
+    }
+    if (!r.refusal.isEmpty()) {
+        ctx().prompter.MsgWarn(r.refusal);
+        edtNewName->setFocus();
+        return false;
+    }
+    setPatient(r.id, edtNewName->text().trimmed());
+    // The search list is read again next time, with the new patient in it.
+    qyPatients->close();
+    pnlNewPatient->hide();
     pnlPatient->hide();
+    return true;
 }
 
 void TfmAddYY::showDetail(const QList<qint64> &ids)
@@ -507,7 +593,7 @@ void TfmAddYY::showDetail(const QList<qint64> &ids)
         mtDetail->last();
         mtDetail->deleteCurrent();
     }
-    try {
+    if (!runGuarded(ctx().prompter, [&] {
         for (const Appointment &a : m_book.byIds(ids)) {
             mtDetail->append();
             mtDetail->setValue(QStringLiteral("hz_Name"), a.patient);
@@ -517,10 +603,8 @@ void TfmAddYY::showDetail(const QList<qint64> &ids)
             mtDetail->setValue(QStringLiteral("Reservation_Content"), a.content);
             mtDetail->post();
         }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    }))
         return;
-    }
     mtDetail->first();
     pnlDetail->popUp(rect());
     pnlDetail->raise();

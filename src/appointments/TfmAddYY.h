@@ -71,6 +71,8 @@ public:
 
     // Entry mode, modally.
     static void openEntry(AppContext &ctx, QWidget *owner);
+    // Entry mode for one patient (the recall list's "登记预约"), modally.
+    static int openEntryFor(AppContext &ctx, QWidget *owner, qint64 patientId, const QString &name);
     // Calendar view, modally; only the presence of param matters.
     static void openCalendar(AppContext &ctx, QWidget *owner, const QString &param);
 
@@ -85,9 +87,15 @@ public:
     void chooseCell(int cell);
     void chooseStart(const QTime &start);
     void takePatient();
+    // The patient of the appointment, as if picked in the search panel.
+    void setPatient(qint64 id, const QString &name);
     void openDuration();
     void applyDuration();
     void openPatientSearch();
+    // A patient not registered yet: the small form, and storing him as the
+    // appointment's patient.
+    void openNewPatient();
+    bool registerPatient();
     bool save();
 
     QComboBox *cbYear;
@@ -116,6 +124,12 @@ public:
     GridView *grdPatients;
     RecordSet *qyPatients;
     QPushButton *btnPatientOk;
+    QPushButton *btnNewPatient; // "新患者登记", beside the search
+    FloatingPanel *pnlNewPatient;
+    QLineEdit *edtNewName;
+    QComboBox *cbNewSex;
+    QLineEdit *edtNewMobile;
+    QPushButton *btnRegister;
     FloatingPanel *pnlDetail;
     GridView *grdDetail;
     RecordSet *mtDetail;
@@ -127,6 +141,7 @@ private:
     void buildTimePanel();
     void buildDurationPanel();
     void buildPatientPanel();
+    void buildNewPatientPanel();
     void buildDetailPanel();
     void fillDoctors();
     void fillEntryCells();

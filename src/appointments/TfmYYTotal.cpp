@@ -1,4 +1,5 @@
 #include "appointments/TfmYYTotal.h"
+#include "framework/SumBarChart.h"
 
 #include "common/WindowRoutines.h"
 
@@ -83,11 +84,8 @@ TfmYYTotal::TfmYYTotal(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     dtTo = dateEdit("dtTo", QStringLiteral("结束日期"), today);
     bl->addStretch();
 
-    chartView = Named(new QChartView(this), QStringLiteral("chartCounts"), QStringLiteral("预约数量"));
-    chartView->setRenderHint(QPainter::Antialiasing);
+    chartView = Named(new SumBarChart(SumBarChart::Values::Count, this), QStringLiteral("chartCounts"), QStringLiteral("预约数量"));
     chartView->setMinimumWidth(330);
-    chartView->chart()->legend()->hide();
-    chartView->chart()->setMargins(QMargins(4, 4, 4, 4));
 
     auto *lay = static_cast<QVBoxLayout *>(layout());
     lay->insertWidget(lay->indexOf(cxGridBrowse), bar);
@@ -190,39 +188,8 @@ void TfmYYTotal::updateChart()
         }
     }
     m_counts = CountByLabel(labels, kMaxBars);
-
-    QChart *chart = chartView->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *a : chart->axes())
-        chart->removeAxis(a);
-    chart->setTitle(QStringLiteral("预约数量 (%1)").arg(groupCaption(field)));
-    auto *set = new QBarSet(QStringLiteral("预约数量"));
-    QStringList categories;
-    int most = 0;
-    // Horizontal bars run bottom-up: the largest count goes last so it stands on top.
-    for (auto it = m_counts.crbegin(); it != m_counts.crend(); ++it) {
-        categories << it->first;
-        *set << it->second;
-        most = qMax(most, it->second);
-    }
-    set->setLabelColor(Qt::black);
-    auto *series = new QHorizontalBarSeries;
-    series->append(set);
-    series->setLabelsVisible(true);
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    chart->addSeries(series);
-    auto *names = new QBarCategoryAxis;
-    names->append(categories);
-    chart->addAxis(names, Qt::AlignLeft);
-    series->attachAxis(names);
-    // Whole-number ticks: counts have no fractions.
-    const int step = qMax(1, (most + 4) / 5);
-    auto *values = new QValueAxis;
-    values->setRange(0, (most / step + 1) * step);
-    values->setLabelFormat(QStringLiteral("%d"));
-    values->setTickType(QValueAxis::TicksDynamic);
-    values->setTickAnchor(0);
-    values->setTickInterval(step);
-    chart->addAxis(values, Qt::AlignBottom);
-    series->attachAxis(values);
+    QList<SumBarChart::Bar> bars;
+    for (const auto &[label, count] : CountByLabel(labels, 0))
+        bars << SumBarChart::Bar{label, count};
+    chartView->showBars(QStringLiteral("预约数量 (%1)").arg(groupCaption(field)), bars, kMaxBars - 1);
 }

@@ -5,7 +5,7 @@
 
 class QCheckBox;
 class QChart;
-class QChartView;
+class SumBarChart;
 class QDateEdit;
 class QPushButton;
 
@@ -31,7 +31,7 @@ public:
     QCheckBox *cbDateRange;    // "日期区段限制"
     QDateEdit *dtFrom;
     QDateEdit *dtTo;
-    QChartView *chartView;
+    SumBarChart *chartView;
 
     // The commands (buttons and boxes call these).
     void byPatient();

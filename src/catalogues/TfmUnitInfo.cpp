@@ -1,4 +1,5 @@
 #include "catalogues/TfmUnitInfo.h"
+#include "common/StoreGuard.h"
 
 #include "catalogues/CompanyRules.h"
 #include "catalogues/TfmUnitInfoEdit.h"
@@ -23,8 +24,6 @@ TfmUnitInfo::TfmUnitInfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(c
         GridColumn(QStringLiteral("COMPANY_QQ"), QStringLiteral("公司QQ")),
     });
     nAdd->setEnabled(false);
-    disconnect(nDel, &QAction::triggered, this, nullptr);
-    connect(nDel, &QAction::triggered, this, &TfmUnitInfo::deleteRow);
 }
 
 void TfmUnitInfo::openWindow(AppContext &ctx, QWidget *owner)
@@ -32,18 +31,16 @@ void TfmUnitInfo::openWindow(AppContext &ctx, QWidget *owner)
     TfmBase::openModal<TfmUnitInfo>(ctx, owner);
 }
 
-void TfmUnitInfo::deleteRow()
+void TfmUnitInfo::deleteClicked()
 {
     if (CanDelete && ADOQueryMaster->currentRow() >= 0) {
-        try {
-            if (!CompanyRules::canDelete(ctx().db)) {
-                ctx().prompter.MsgWarn(kLastRow);
-                return;
-            }
-        } catch (const DbError &e) {
-            ctx().prompter.ShowError(e.message());
+        bool may = false;
+        if (!runGuarded(ctx().prompter, [&] { may = CompanyRules::canDelete(ctx().db); }))
+            return;
+        if (!may) {
+            ctx().prompter.MsgWarn(kLastRow);
             return;
         }
     }
-    deleteClicked();
+    TfmBaseChildBrowse::deleteClicked();
 }

@@ -13,10 +13,9 @@ public:
     static inline const QString kLastRow = QStringLiteral("企业单位信息至少要保留一条,不能删除!");
 
     static void openWindow(AppContext &ctx, QWidget *owner);
+    // The last clinic record is kept.
+    void deleteClicked() override;
 
 protected:
     void addRecord() override {} // the clinic record is never added
-
-private:
-    void deleteRow();
 };

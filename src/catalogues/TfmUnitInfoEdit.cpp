@@ -3,6 +3,7 @@
 #include "catalogues/CompanyRules.h"
 #include "catalogues/TfmUnitInfo.h"
 #include "common/WindowRoutines.h"
+#include "common/StoreGuard.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -44,8 +45,6 @@ TfmUnitInfoEdit::TfmUnitInfoEdit(AppContext &ctx, QWidget *owner) : TfmDataEdit(
     // The clinic's record is changed here, never added (F3 included).
     sbAdd->hide();
     ADOQueryMaster->addBeforeInsert([](RecordSet &) { return false; });
-    disconnect(sbDel, &QToolButton::clicked, this, nullptr);
-    connect(sbDel, &QToolButton::clicked, this, &TfmUnitInfoEdit::deleteRow);
 }
 
 void TfmUnitInfoEdit::afterOpen()
@@ -53,18 +52,16 @@ void TfmUnitInfoEdit::afterOpen()
     edtName->setFocus();
 }
 
-void TfmUnitInfoEdit::deleteRow()
+bool TfmUnitInfoEdit::deleteClicked()
 {
-    try {
-        if (!CompanyRules::canDelete(ctx().db)) {
-            ctx().prompter.MsgWarn(TfmUnitInfo::kLastRow);
-            return;
-        }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return;
+    bool may = false;
+    if (!runGuarded(ctx().prompter, [&] { may = CompanyRules::canDelete(ctx().db); }))
+        return false;
+    if (!may) {
+        ctx().prompter.MsgWarn(TfmUnitInfo::kLastRow);
+        return false;
     }
-    deleteClicked();
+    return TfmDataEdit::deleteClicked();
 }
 
 bool TfmUnitInfoEdit::checkBeforePost()

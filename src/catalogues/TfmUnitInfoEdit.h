@@ -25,10 +25,10 @@ public:
     QLineEdit *edtQQ;
     QLineEdit *edtAddress;
 
+    // The last clinic record is kept.
+    bool deleteClicked() override;
+
 protected:
     bool checkBeforePost() override;
     void afterOpen() override;
-
-private:
-    void deleteRow();
 };

@@ -3,6 +3,7 @@
 #include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
 #include "framework/Report.h"
+#include "common/StoreGuard.h"
 
 #include <QLabel>
 
@@ -13,24 +14,20 @@ BillWindow::BillWindow(AppContext &ctx, QWidget *owner, qint64 patientId, const 
 
 void BillWindow::print()
 {
-    try {
+    runGuarded(ctx().prompter, [&] {
         if (auto r = receipt())
             r->preview(this);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 void BillWindow::designReport()
 {
-    try {
+    runGuarded(ctx().prompter, [&] {
         std::unique_ptr<Report> r = receipt();
         if (!r)
             r = ChargeParts::emptyReceipt(ctx(), m_receiptTemplate);
         r->edit(this);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 bool BillWindow::pickDoctor()
@@ -68,12 +65,10 @@ bool BillWindow::storeBill(Bill &b)
     }
     // Stored: a failed read of the balance below must not let the bill be saved twice.
     m_bill = b;
-    try {
+    runGuarded(ctx().prompter, [&] {
         m_balance = BillStore::advanceBalance(ctx().db, b.patientId);
         band->lblBalance->setText(Money::text(m_balance));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "charging/ChargeParts.h"
 
 #include "catalogues/Doctors.h"
+#include "common/AccessibleNames.h"
+#include "common/AppIcon.h"
 #include "charging/Bills.h"
 #include "charging/ChargeLookups.h"
 #include "common/AppContext.h"
@@ -138,7 +140,7 @@ PatientBand::PatientBand(QWidget *parent, const QString &findTip) : QWidget(pare
     auto value = [this](const QString &name, const QString &caption) {
         auto *l = new QLabel(this);
         l->setObjectName(name);
-        l->setAccessibleName(caption);
+        AccessibleNames::giveCaption(l, caption);
         l->setMinimumWidth(90);
         l->setStyleSheet(QStringLiteral("color: #0b3d91; font-weight: bold"));
         return l;
@@ -148,15 +150,15 @@ PatientBand::PatientBand(QWidget *parent, const QString &findTip) : QWidget(pare
     lblBalance = value(QStringLiteral("lblBalance"), QStringLiteral("预付款还剩:"));
     btnFind = new QToolButton(this);
     btnFind->setObjectName(QStringLiteral("btnFind"));
-    btnFind->setText(QStringLiteral("🔍"));
+    btnFind->setIcon(AppIcon::findIcon());
     btnFind->setToolTip(findTip);
     btnFind->setAccessibleName(findTip);
-    m_row->addWidget(new QLabel(lblName->accessibleName(), this));
+    m_row->addWidget(new QLabel(lblName->accessibleDescription() + u':', this));
     m_row->addWidget(lblName);
     m_row->addWidget(btnFind);
     for (QLabel *l : {lblMember, lblBalance}) {
         m_row->addSpacing(20);
-        m_row->addWidget(new QLabel(l->accessibleName(), this));
+        m_row->addWidget(new QLabel(l->accessibleDescription() + u':', this));
         m_row->addWidget(l);
     }
     m_row->addStretch(1);

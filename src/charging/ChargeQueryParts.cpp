@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "framework/RecordSet.h"
 #include "framework/GridView.h"
+#include "common/StoreGuard.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -58,13 +59,7 @@ bool deleteCurrentBill(AppContext &ctx, RecordSet &list)
                                     QStringLiteral("删除确认"))
         != PromptButton::Ok)
         return false;
-    try {
-        ChargeQueries::deleteBill(ctx.db, number, version);
-    } catch (const DbError &e) {
-        ctx.prompter.ShowError(e.message());
-        return false;
-    }
-    return true;
+    return runGuarded(ctx.prompter, [&] { ChargeQueries::deleteBill(ctx.db, number, version); });
 }
 
 void dateRange(QWidget *parent, QBoxLayout *row, QDateEdit *&from, QDateEdit *&to, const char *fromName,
@@ -186,9 +181,5 @@ void BillLinesView::showBill(const QString &number)
 void BillLinesView::showCurrentBill(const RecordSet &bills)
 {
     const QString number = bills.currentRow() >= 0 ? bills.value(QStringLiteral("Charge_dh")).toString() : QString();
-    try {
-        showBill(number);
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
-    }
+    runGuarded(m_ctx.prompter, [&] { showBill(number); });
 }

@@ -2,19 +2,19 @@
 
 #include "common/Money.h"
 
-#include <QChartView>
+#include "framework/SumBarChart.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 
 class GridView;
-class QPainter;
 
 // The bar chart beside a statistics grid: the sum of one money column per
 // group of the grid's outermost grouping (per fallbackField while the grid is
 // not grouped), over the rows the grid shows. It follows the grid's regrouping
 // and new rows, and paints itself onto a printed page.
-class GroupSumChart : public QChartView {
+class GroupSumChart : public SumBarChart {
     Q_OBJECT
 public:
     GroupSumChart(GridView *grid, const QString &amountField, const QString &title, const QString &fallbackField,
@@ -25,8 +25,6 @@ public:
     // The column the bars are grouped by.
     QString groupField() const;
     void refresh();
-    // Paints the chart into a rectangle of a printed page.
-    void paintOn(QPainter &p, const QRectF &target);
 
 private:
     GridView *m_grid;

@@ -6,6 +6,7 @@
 #include "charging/Tfm_JmsfNew.h"
 #include "common/WindowRoutines.h"
 #include "framework/Report.h"
+#include "common/StoreGuard.h"
 #include "patients/PatientListRows.h"
 
 #include <QGroupBox>
@@ -38,12 +39,6 @@ TfmHzSf::TfmHzSf(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owne
     nFind->setVisible(false);
     nAdd->setText(QStringLiteral("添加收费 &N"));
     nEdit->setText(QStringLiteral("打开单据 &E"));
-    // The rights are checked here with this window's own messages.
-    for (QAction *a : {nAdd, nEdit, nDel})
-        disconnect(a, &QAction::triggered, nullptr, nullptr);
-    connect(nAdd, &QAction::triggered, this, &TfmHzSf::addRecord);
-    connect(nEdit, &QAction::triggered, this, &TfmHzSf::openBill);
-    connect(nDel, &QAction::triggered, this, &TfmHzSf::deleteBill);
 
     auto *side = Named(new QGroupBox(QStringLiteral("患者列表"), this), QStringLiteral("pnlPatients"));
     auto *sl = new QVBoxLayout(side);
@@ -59,6 +54,7 @@ TfmHzSf::TfmHzSf(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owne
     m_rows = new PatientListRows(ctx, qyPatients, this);
     grdPatients = Named(new GridView(side), QStringLiteral("grdPatients"), QStringLiteral("患者列表"));
     grdPatients->setRecordSet(qyPatients);
+    grdPatients->setFitToWidth(true);
     grdPatients->setColumns({GridColumn(QStringLiteral("hz_Name"), QStringLiteral("患者姓名")).count(),
                              GridColumn(QStringLiteral("hz_sex"), QStringLiteral("性别")),
                              GridColumn(QStringLiteral("hz_Moblie"), QStringLiteral("手机"))});
@@ -98,11 +94,9 @@ void TfmHzSf::prepare()
 
 void TfmHzSf::searchPatients(const QString &text)
 {
-    try {
+    runGuarded(ctx().prompter, [&] {
         m_rows->search(text, PatientSearchIndex::Name | PatientSearchIndex::Initials);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 qint64 TfmHzSf::currentPatient() const
@@ -148,7 +142,7 @@ void TfmHzSf::openBill()
     }
     const QString number = ADOQueryMaster->value(QStringLiteral("Charge_dh")).toString();
     const Money::Fen owed = Money::fromStore(ADOQueryMaster->value(QStringLiteral("Owed")));
-    try {
+    runGuarded(ctx().prompter, [&] {
         // An itemised bill counts its lines; a simple bill's lines have no quantity.
         bool itemised = false;
         for (int r = 0; r < pnlLines->qyLines->rowCount(); ++r)
@@ -156,12 +150,10 @@ void TfmHzSf::openBill()
         std::unique_ptr<Report> r =
             ChargeParts::receipt(ctx(), itemised ? Report::kItemisedReceipt : Report::kReceipt, number, owed);
         r->preview(this);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
-void TfmHzSf::deleteBill()
+void TfmHzSf::deleteClicked()
 {
     if (!CanDelete) {
         ctx().prompter.MsgWarn(kNoDeleteRight);
@@ -176,11 +168,7 @@ void TfmHzSf::deleteBill()
     for (int i = 0; i < 2; ++i)
         if (ctx().prompter.MsgAskOKCancel(listing, QStringLiteral("删除提醒")) != PromptButton::Ok)
             return;
-    try {
-        ChargeQueries::deleteBill(ctx().db, number, version);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { ChargeQueries::deleteBill(ctx().db, number, version); }))
         return;
-    }
     reopenList();
 }

@@ -30,7 +30,11 @@ public:
     void searchPatients(const QString &text);
     // The bills of the patient current in the patient list.
     void patientChanged();
-    void deleteBill();
+    // The rights are checked by each command with this window's own messages;
+    // 修改 opens the bill's receipt, which needs the print right.
+    void addClicked() override { addRecord(); }
+    void editClicked() override { openBill(); }
+    void deleteClicked() override;
     qint64 currentPatient() const;
 
 protected:

@@ -60,6 +60,7 @@ TfmJMB_Mx::TfmJMB_Mx(AppContext &ctx, QWidget *owner, qint64 patientId)
     grdItems = new GridView(left);
     grdItems->setObjectName(QStringLiteral("grdItems"));
     grdItems->setRecordSet(qyItems);
+    grdItems->setFitToWidth(true); // a side panel: prices are read without scrolling
     grdItems->setColumns({GridColumn(QStringLiteral("Charge_Name"), QStringLiteral("明细项目")).count(),
                           GridColumn(QStringLiteral("Charge_Unit"), QStringLiteral("单位")),
                           GridColumn(QStringLiteral("Charge_Price"), QStringLiteral("单价")).fmt(QStringLiteral("0.00"))});
@@ -77,6 +78,7 @@ TfmJMB_Mx::TfmJMB_Mx(AppContext &ctx, QWidget *owner, qint64 patientId)
     // --- lines --------------------------------------------------------------------
     twLines = new QTableWidget(0, 5, this);
     twLines->setObjectName(QStringLiteral("twLines"));
+    twLines->setAccessibleName(QStringLiteral("收费明细"));
     twLines->setHorizontalHeaderLabels({QStringLiteral("明细项目"), QStringLiteral("单价"), QStringLiteral("数量"),
                                         QStringLiteral("金额"), QStringLiteral("备注")});
     twLines->horizontalHeader()->setStretchLastSection(true);

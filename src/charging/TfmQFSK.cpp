@@ -1,6 +1,7 @@
 #include "charging/TfmQFSK.h"
 
 #include "catalogues/Doctors.h"
+#include "common/AppIcon.h"
 #include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
 #include "common/TextRoutines.h"
@@ -76,7 +77,7 @@ TfmQFSK::TfmQFSK(AppContext &ctx, QWidget *owner, qint64 patientId) : TFormNoarM
     edtName = field(QStringLiteral("edtName"), QStringLiteral("患者姓名:"), true);
     btnFind = new QToolButton(pnlReceipt);
     btnFind->setObjectName(QStringLiteral("btnFind"));
-    btnFind->setText(QStringLiteral("🔍"));
+    btnFind->setIcon(AppIcon::findIcon());
     btnFind->setToolTip(QStringLiteral("查找患者"));
     btnFind->setAccessibleName(QStringLiteral("查找患者"));
     edtNumber = field(QStringLiteral("edtNumber"), QStringLiteral("单号:"), true);

@@ -51,8 +51,6 @@ TfmSF_Find::TfmSF_Find(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     // Only delete, printing and export are offered here.
     for (QAction *a : {nAdd, nEdit, nFind, nRefresh})
         a->setVisible(false);
-    disconnect(nDel, &QAction::triggered, nullptr, nullptr);
-    connect(nDel, &QAction::triggered, this, &TfmSF_Find::deleteBill);
 
     const QDate now = ctx.clock.today();
     tabs = Named(new QTabWidget(this), QStringLiteral("pcQuery"));
@@ -266,7 +264,7 @@ void TfmSF_Find::tabChanged(int index)
     chart->refresh();
 }
 
-void TfmSF_Find::deleteBill()
+void TfmSF_Find::deleteClicked()
 {
     if (!CanDelete) {
         ctx().prompter.MsgWarn(kNoDelete);

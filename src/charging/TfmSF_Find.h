@@ -42,7 +42,8 @@ public:
     void showAllLines();
     void doctorClicked(int row);
     void groupOn(const QString &field);
-    void deleteBill();
+    // Deletes the whole bill of the current line.
+    void deleteClicked() override;
     // Runs the query of a filter, replacing the grid's rows.
     bool runFilter(const ChargeFilter &f);
 

@@ -7,6 +7,7 @@
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
 #include "framework/AmountEdit.h"
+#include "common/StoreGuard.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -60,18 +61,13 @@ TfmZCFind::TfmZCFind(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
         QStringLiteral("年月"));
     nAdd->setVisible(false);
     nFind->setVisible(false);
-    // Changing and deleting are this window's own: the panel, and the whole bill.
-    disconnect(nEdit, &QAction::triggered, nullptr, nullptr);
-    connect(nEdit, &QAction::triggered, this, &TfmZCFind::openEditPanel);
-    disconnect(nDel, &QAction::triggered, nullptr, nullptr);
-    connect(nDel, &QAction::triggered, this, &TfmZCFind::deleteBill);
 
     const QDate now = ctx.clock.today();
     tabs = Named(new QTabWidget(this), QStringLiteral("pcQuery"));
     auto *plain = new QWidget(tabs);
     auto *pr = new QHBoxLayout(plain);
     pr->setContentsMargins(6, 4, 6, 4);
-    const SearchRow search = searchRow(plain, pr, PatientBoxes::InitialsFirst, 80);
+    const SearchRow search = searchRow(plain, pr, PatientBoxes::InitialsFirst, 70); // the row fits a 1280 screen
     dtFrom = search.from;
     dtTo = search.to;
     edtDoctor = search.doctor;
@@ -142,6 +138,8 @@ void TfmZCFind::buildEditPanel()
     auto field = [&](const char *name, const QString &caption, bool readOnly) {
         auto *e = Named(new QLineEdit(pnlEdit), QString::fromLatin1(name), caption);
         e->setReadOnly(readOnly);
+        // A bill number (16 digits) is read whole.
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000")) + 12);
         form->addRow(caption, e);
         return e;
     };
@@ -295,12 +293,8 @@ void TfmZCFind::openEditPanel()
     const qint64 id = ADOQueryMaster->currentId();
     if (id < 0)
         return;
-    try {
-        m_edit = ChargeQueries::readCorrection(ctx().db, id);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { m_edit = ChargeQueries::readCorrection(ctx().db, id); }))
         return;
-    }
     if (!m_edit) {
         ctx().prompter.MsgWarn(kChangedElsewhere);
         reopenList();
@@ -379,7 +373,7 @@ void TfmZCFind::cancelEdit()
     pnlEdit->hide();
 }
 
-void TfmZCFind::deleteBill()
+void TfmZCFind::deleteClicked()
 {
     if (!CanDelete) {
         ctx().prompter.MsgWarn(kNoDeleteRight);

@@ -62,7 +62,9 @@ public:
     void rateEntered();
     bool saveEdit();
     void cancelEdit();
-    void deleteBill();
+    // 修改 opens the panel and 删除 deletes the whole bill, each with this window's own rights message.
+    void editClicked() override { openEditPanel(); }
+    void deleteClicked() override;
     const std::optional<BillCorrection> &correction() const { return m_edit; }
 
     // On the statistics tab the chart prints after the grid.

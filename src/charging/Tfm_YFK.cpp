@@ -6,6 +6,7 @@
 #include "framework/AmountEdit.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
+#include "common/StoreGuard.h"
 #include "framework/TfmDataEdit.h"
 #include "framework/WindowLinks.h"
 
@@ -216,11 +217,7 @@ void Tfm_YFK::findPatient()
     if (!row || row->id() <= 0)
         return;
     cancelEntry();
-    try {
-        showPatient(row->id());
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    runGuarded(ctx().prompter, [&] { showPatient(row->id()); });
 }
 
 void Tfm_YFK::setEntry(Entry e)
@@ -292,7 +289,7 @@ bool Tfm_YFK::storeEntry(bool fromTab)
         return false;
     }
     const Money::Fen amount = *r.value;
-    try {
+    const bool stored = runGuarded(ctx().prompter, false, [&] {
         AdvanceAccount account(ctx().db, ctx().clock);
         if (e == Entry::Recharge) {
             account.recharge(m_patientId, amount, cbMethod->currentText(), edtDocument->text(), edtMemo->text());
@@ -302,10 +299,10 @@ bool Tfm_YFK::storeEntry(bool fromTab)
             readMovements();
             return false;
         }
-    } catch (const DbError &err) {
-        ctx().prompter.ShowError(err.message());
+        return true;
+    });
+    if (!stored)
         return false;
-    }
     setEntry(Entry::None);
     ctx().prompter.MsgWarn(kSaved);
     readMovements();
@@ -341,11 +338,7 @@ void Tfm_YFK::deleteMovement()
     } else if (!CanDelete) {
         ctx().prompter.MsgWarn(TfmDataEdit::kNoDelete);
     } else if (qyYsk->currentRow() >= 0) {
-        try {
-            AdvanceAccount(ctx().db, ctx().clock).remove(qyYsk->currentId());
-        } catch (const DbError &e) {
-            ctx().prompter.ShowError(e.message());
-        }
+        runGuarded(ctx().prompter, [&] { AdvanceAccount(ctx().db, ctx().clock).remove(qyYsk->currentId()); });
     }
     readMovements();
 }

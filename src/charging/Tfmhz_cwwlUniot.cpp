@@ -4,6 +4,7 @@
 #include "common/WindowRoutines.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
+#include "common/StoreGuard.h"
 #include "framework/TfmBaseChildBrowse.h"
 #include "framework/WidgetPrinter.h"
 #include "patients/PatientListRows.h"
@@ -77,6 +78,7 @@ Tfmhz_cwwlUniot::Tfmhz_cwwlUniot(AppContext &ctx, QWidget *owner) : TFormNoarMal
     m_rows = new PatientListRows(ctx, qyPatients, this);
     grdPatients = Named(new GridView(left), QStringLiteral("grdPatients"), QStringLiteral("患者"));
     grdPatients->setRecordSet(qyPatients);
+    grdPatients->setFitToWidth(true);
     grdPatients->setColumns({GridColumn(QStringLiteral("hz_Name"), QStringLiteral("患者姓名")),
                              GridColumn(QStringLiteral("hz_sex"), QStringLiteral("性别")),
                              GridColumn(QStringLiteral("hz_Tel"), QStringLiteral("联系电话"))});
@@ -105,6 +107,7 @@ Tfmhz_cwwlUniot::Tfmhz_cwwlUniot(AppContext &ctx, QWidget *owner) : TFormNoarMal
     mtStatement = statementTable(this);
     grdStatement = Named(new GridView(pnlStatement), QStringLiteral("grdStatement"), QStringLiteral("患者历史缴费清单"));
     grdStatement->setRecordSet(mtStatement);
+    grdStatement->setFitToWidth(true); // every column of the statement, dates too, without scrolling
     grdStatement->setColumns(statementColumns());
     grdStatement->setFooterVisible(true);
     sl->addWidget(grdStatement, 1);
@@ -131,11 +134,9 @@ void Tfmhz_cwwlUniot::openWindow(AppContext &ctx, QWidget *owner)
 
 void Tfmhz_cwwlUniot::search(const QString &text)
 {
-    try {
+    runGuarded(ctx().prompter, [&] {
         m_rows->search(text, PatientSearchIndex::Name | PatientSearchIndex::Initials);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 qint64 Tfmhz_cwwlUniot::currentPatient() const
@@ -147,11 +148,7 @@ void Tfmhz_cwwlUniot::patientChanged()
 {
     const ChargeStatement s = ChargeQueries::patientBills(currentPatient(), qMakePair(dtFrom->date(), dtTo->date()));
     qyBills->setSql(s.sql, s.values);
-    try {
-        qyBills->open();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    runGuarded(ctx().prompter, [&] { qyBills->open(); });
 }
 
 void Tfmhz_cwwlUniot::makeStatement()
@@ -160,13 +157,11 @@ void Tfmhz_cwwlUniot::makeStatement()
     if (id <= 0)
         return;
     QList<StatementRow> rows;
-    try {
+    if (!runGuarded(ctx().prompter, [&] {
         rows = ChargeQueries::statement(ctx().db, id, qyPatients->value(QStringLiteral("hz_Name")).toString(), dtFrom->date(),
                                         dtTo->date());
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    }))
         return;
-    }
     // A fresh table each time: generating twice gives the same rows.
     mtStatement->close();
     mtStatement->open();

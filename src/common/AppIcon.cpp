@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+// Resources of a static library are not registered unless asked for.
+static void registerIcons() { Q_INIT_RESOURCE(icons); }
+
 namespace AppIcon {
 
 namespace {
@@ -63,6 +66,16 @@ QIcon icon()
     for (int s : {16, 24, 32, 48, 64, 128, 256})
         i.addPixmap(QPixmap::fromImage(image(s)));
     return i;
+}
+
+QIcon findIcon()
+{
+    static const bool registered = (registerIcons(), true);
+    Q_UNUSED(registered);
+    QIcon icon;
+    for (int size : {16, 24, 32, 48})
+        icon.addFile(QStringLiteral(":/icons/find-%1.png").arg(size), QSize(size, size));
+    return icon;
 }
 
 } // namespace AppIcon

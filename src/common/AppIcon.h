@@ -11,5 +11,8 @@ namespace AppIcon {
 QImage image(int size);
 // The drawing at the sizes a desktop asks for.
 QIcon icon();
+// The magnifier of the find buttons, from the program's resources: an emoji
+// would need an emoji font, which a clinic PC need not have.
+QIcon findIcon();
 
 } // namespace AppIcon

@@ -1,5 +1,7 @@
 #include "common/AppLook.h"
 
+#include "common/AccessibleNames.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QLibraryInfo>
@@ -55,6 +57,7 @@ void install(QApplication &app)
                       QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Microsoft YaHei")});
     font.setPointSize(10);
     app.setFont(font);
+    AccessibleNames::install(app);
 }
 
 } // namespace AppLook

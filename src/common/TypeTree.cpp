@@ -1,6 +1,9 @@
 #include "common/TypeTree.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <functional>
 
 QList<int> TypeTreeParents(const QList<TypeTreeRow> &rows)
 {
@@ -25,4 +28,28 @@ QList<int> TypeTreeParents(const QList<TypeTreeRow> &rows)
             parent[i] = p;
     }
     return parent;
+}
+
+QList<qint64> TypeTreeWalk(qint64 id, const QList<TypeTreeRow> &rows, TypeTreeBelow below)
+{
+    QHash<qint64, QList<qint64>> children;
+    for (const TypeTreeRow &r : rows)
+        if (r.id != r.parent)
+            children[r.parent].append(r.id);
+    QList<qint64> out{id};
+    QSet<qint64> seen{id};
+    std::function<void(qint64)> walk = [&](qint64 parent) {
+        for (qint64 child : children.value(parent)) {
+            if (seen.contains(child))
+                continue;
+            seen.insert(child);
+            const bool leaf = children.value(child).isEmpty();
+            if (leaf || below == TypeTreeBelow::Every)
+                out.append(child);
+            if (!leaf)
+                walk(child);
+        }
+    };
+    walk(id);
+    return out;
 }

@@ -3,12 +3,14 @@
 #include "common/TypeTree.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <type_traits>
 
 class QGridLayout;
 class QPushButton;
@@ -25,12 +27,20 @@ void MakeFixedDialog(QWidget *dialog);
 // makes it fixed (MakeFixedDialog).
 void LayOutFixedDialog(QWidget *dialog, QGridLayout *form, std::initializer_list<QWidget *> buttons);
 
-// Gives a control the name tests and accessibility tools find it by.
+// Gives a control the object name tests find it by and, with a caption, the
+// name a screen reader says. Without one the control is heard by its own text
+// or the label beside it (AccessibleNames), never by its object name. A label
+// is heard as what it shows, a value too; its caption says what the value is.
 template <class W>
 W *Named(W *w, const QString &objectName, const QString &caption = QString())
 {
     w->setObjectName(objectName);
-    w->setAccessibleName(caption.isEmpty() ? objectName : caption);
+    if (caption.isEmpty())
+        return w;
+    if constexpr (std::is_base_of_v<QLabel, W>)
+        w->setAccessibleDescription(caption);
+    else
+        w->setAccessibleName(caption);
     return w;
 }
 

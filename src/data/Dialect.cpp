@@ -59,11 +59,6 @@ QString Dialect::dateText(const QString &expr) const
     return isPostgres() ? QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(expr) : QStringLiteral("substr(%1, 1, 10)").arg(expr);
 }
 
-QString Dialect::castText(const QString &expr) const
-{
-    return QStringLiteral("CAST(%1 AS %2)").arg(expr, isPostgres() ? QStringLiteral("VARCHAR") : QStringLiteral("TEXT"));
-}
-
 QString Dialect::boolLiteral(bool v) const
 {
     if (isPostgres())

@@ -28,8 +28,6 @@ public:
     QString dateOf(const QString &expr) const;
     // The day of a date/time value as text "yyyy-MM-dd", for pattern searches on dates.
     QString dateText(const QString &expr) const;
-    // Text form of an integer expression for concatenation and LIKE.
-    QString castText(const QString &expr) const;
     QString limit(int rows) const { return QStringLiteral(" LIMIT %1").arg(rows); }
     QString boolLiteral(bool v) const;
 

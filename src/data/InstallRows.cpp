@@ -24,7 +24,8 @@ const QList<QPair<QString, QString>> &programs()
             {"专业术语管理", "TfmZySy"},        {"收费管理", "TfmHzSf"},
             {"登记预约", "TfmYYinfo"},          {"加工色号", "TfmSehao"},
             {"权限设置", "TfmAuthorUser"},      {"数据备份", "TfmDataBak"},
-            {"选择性信息维护", "TrmJB_typeNew"},
+            {"选择性信息维护", "TrmJB_typeNew"}, {"复诊提醒", "TfmRecallList"},
+            {"加工进度", "TfmProcessSteps"},
         };
         QList<QPair<QString, QString>> out;
         for (const auto &r : rows)
@@ -32,6 +33,29 @@ const QList<QPair<QString, QString>> &programs()
         return out;
     }();
     return list;
+}
+
+namespace {
+
+void insertProgram(Database &db, const QPair<QString, QString> &p)
+{
+    db.insertRow(QStringLiteral("PROGRAM"), {{QStringLiteral("PROGRAM_NAME"), p.first},
+                                             {QStringLiteral("PROGRAM_FORMNAME"), p.second},
+                                             {QStringLiteral("pro_uid"), 0},
+                                             {QStringLiteral("COMPANYID"), 1},
+                                             {QStringLiteral("CREATEMAN"), kAdministrator},
+                                             {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
+}
+
+} // namespace
+
+void addMissingPrograms(Database &db)
+{
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt() == 0)
+        return;
+    for (const auto &p : programs())
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM WHERE PROGRAM_NAME = ?"), {p.first}).toInt() == 0)
+            insertProgram(db, p);
 }
 
 void fill(Database &db, const QString &adminPasswordHash)
@@ -49,12 +73,7 @@ void fill(Database &db, const QString &adminPasswordHash)
                                                {QStringLiteral("CREATEMAN"), kAdministrator},
                                                {QStringLiteral("MODIFYMAN"), ten}});
     for (const auto &p : programs())
-        db.insertRow(QStringLiteral("PROGRAM"), {{QStringLiteral("PROGRAM_NAME"), p.first},
-                                                 {QStringLiteral("PROGRAM_FORMNAME"), p.second},
-                                                 {QStringLiteral("pro_uid"), 0},
-                                                 {QStringLiteral("COMPANYID"), 1},
-                                                 {QStringLiteral("CREATEMAN"), kAdministrator},
-                                                 {QStringLiteral("MODIFYMAN"), ten}});
+        insertProgram(db, p);
     tx.commit();
 }
 

@@ -20,4 +20,9 @@ const QList<QPair<QString, QString>> &programs();
 // of the administrator's first password.
 void fill(Database &db, const QString &adminPasswordHash);
 
+// Adds the programs a store installed by an older version lacks (matched by
+// name), so rights can be given on windows added since. A store without any
+// program rows is left alone. Runs inside the caller's transaction.
+void addMissingPrograms(Database &db);
+
 } // namespace InstallRows

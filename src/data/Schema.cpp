@@ -1,7 +1,9 @@
 #include "data/Schema.h"
 #include "data/Database.h"
+#include "data/InstallRows.h"
 
 #include <QHash>
+#include <QSqlRecord>
 
 namespace {
 
@@ -35,6 +37,13 @@ ColumnDef c(const char *name, T type, int size = 0, const char *caption = "")
 }
 
 ColumnDef id(const char *caption = "") { return c("ID", T::AutoId, 0, caption); }
+
+// A column a later version added to a table of an earlier one.
+ColumnDef since(int version, ColumnDef col)
+{
+    col.since = version;
+    return col;
+}
 
 std::vector<TableDef> buildTables()
 {
@@ -72,7 +81,7 @@ std::vector<TableDef> buildTables()
         c("hz_Professional", T::Text, 20, "职业"), c("hz_Email", T::Text, 50, "邮件"), c("hz_ID", T::Text, 30, "身份证"),
         c("hz_ZipCode", T::Text, 6, "邮编"), c("hz_Nation", T::Text, 50, "民族"), c("hz_country", T::Text, 20, "国籍"),
         c("hz_Oral_Inspection", T::Blob, 0, "口腔检查"), c("hz_Oral_Treatment", T::Blob, 0, "简要治疗过程"),
-        c("hz_Photo", T::Blob)}));
+        c("hz_Photo", T::Blob), since(4, c("hz_RecallMonths", T::Integer, 0, "复诊间隔(月)"))}));
     // Pictures get a key like every other table so one can be replaced or deleted alone.
     t.push_back(audited("Oral_pic", {
         id(), c("Patient_id", T::Integer), c("Oral_pic", T::Blob), c("Oral_text", T::Text, 50), c("Oral_fx", T::Blob)}));
@@ -120,7 +129,14 @@ std::vector<TableDef> buildTables()
         c("Process_Count", T::Integer, 0, "加工件数"), c("Process_Date", T::DateTime, 0, "发生日期"),
         c("Process_Price", T::Double, 0, "成本价"), c("Process_FinishDate", T::DateTime, 0, "完工时间"),
         c("Process_PatientPrice", T::Double, 0, "价格"), c("Process_Memo", T::Memo, 0, "备注"),
-        c("Process_object", T::Integer, 0, "加工内容"), c("Process_Color", T::Integer, 0, "色号")}));
+        c("Process_object", T::Integer, 0, "加工内容"), c("Process_Color", T::Integer, 0, "色号"),
+        // Where the order stands: sent to the laboratory, back from it, fitted,
+        // or returned for rework (sent again); and the bill line that charged for it.
+        since(4, c("Process_SentDate", T::DateTime, 0, "送出日期")),
+        since(4, c("Process_ReceivedDate", T::DateTime, 0, "收件日期")),
+        since(4, c("Process_FittedDate", T::DateTime, 0, "试戴日期")),
+        since(4, c("Process_ReworkCount", T::Integer, 0, "返工次数")),
+        since(4, c("Process_ChargeLine", T::Integer, 0, "收费明细"))}));
     t.push_back(audited("Oral_ProcessUnit", {
         id("编号"), c("Unit_Name", T::Text, 50, "加工厂名称"), c("Unit_LxAddress", T::Text, 200, "地址"),
         c("Unit_ZipCode", T::Text, 6, "邮编"), c("Unit_Tel", T::Text, 50, "电话"), c("Unit_Moblie", T::Text, 50, "手机"),
@@ -133,6 +149,12 @@ std::vector<TableDef> buildTables()
     t.push_back(plain("Oral_Description_Type", {id(), c("Shop_TypeName", T::Text, 50), c("Shop_TypeParentID", T::Integer)}));
     t.push_back(plain("zy_Description", {
         id("编号"), c("type_id", T::Integer, 0, "类别"), c("type_Description", T::Text, 200, "描述")}));
+    // One row per recall call: who was called when, and what came of it.
+    TableDef calls = audited("Oral_RecallCall", {
+        id(), c("Patient_ID", T::Integer, 0, "患者编号"), c("Call_Date", T::DateTime, 0, "回访时间"),
+        c("Call_Result", T::Text, 10, "回访结果"), c("Call_Memo", T::Text, 200, "回访备注")});
+    calls.since = 4;
+    t.push_back(std::move(calls));
     std::vector<ColumnDef> copy{id(), c("tid", T::Integer)};
     for (const char *n : {"患者主述_部位", "患者主述_性质", "患者主述_时间", "患者主述_其它", "检查_部位", "检查_症状",
                           "检查_诊法", "检查_程度", "诊断_内容", "诊断_内容2", "治疗_备牙", "治疗_药物", "治疗_充填",
@@ -149,8 +171,8 @@ std::vector<TableDef> buildTables()
 
 std::vector<IndexDef> buildIndexes()
 {
-    auto ix = [](const char *name, const char *table, QStringList cols, bool unique = false) {
-        return IndexDef{QString::fromUtf8(name), QString::fromUtf8(table), std::move(cols), unique};
+    auto ix = [](const char *name, const char *table, QStringList cols, bool unique = false, int since = 1) {
+        return IndexDef{QString::fromUtf8(name), QString::fromUtf8(table), std::move(cols), unique, since};
     };
     return {
         ix("ix_charge_main_dh", "Oral_ChargeMain", {"Charge_dh"}, true),
@@ -178,10 +200,23 @@ std::vector<IndexDef> buildIndexes()
         ix("ix_authority_user_program", "USERAUTHORITY", {"USERID", "PROGRAMID"}, true),
         ix("ix_description_type", "zy_Description", {"type_id"}),
         ix("ix_copy_info_type", "copy_info", {"tid"}),
+        // The recall list finds each patient's last visit and bill by these.
+        ix("ix_fuzheng_patient_date", "fuZheng", {"hz_id", "fz_date"}, false, 4),
+        ix("ix_charge_main_patient_date", "Oral_ChargeMain", {"Patient_id", "CREATEDATE"}, false, 4),
+        ix("ix_patient_recall", "Oral_Patient", {"hz_RecallMonths"}, false, 4),
+        ix("ix_recall_call_patient", "Oral_RecallCall", {"Patient_ID"}, false, 4),
+        ix("ix_process_fitted", "Oral_Process", {"Process_FittedDate"}, false, 4),
     };
 }
 
 QString quoteName(const QString &name) { return u'"' + name + u'"'; }
+
+QString indexSql(const IndexDef &i, bool ifMissing)
+{
+    return QStringLiteral("CREATE %1INDEX %2%3 ON %4 (%5)")
+        .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), ifMissing ? QStringLiteral("IF NOT EXISTS ") : QString(),
+             i.name, i.table, i.columns.join(u','));
+}
 
 QString columnSql(const TableDef &t, const ColumnDef &col, const Dialect &d)
 {
@@ -326,10 +361,31 @@ QStringList Schema::createStatements(const Dialect &d)
     for (const auto &t : tables())
         out << createTableSql(t, d);
     for (const auto &i : indexes())
-        out << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-                   .arg(i.unique ? QStringLiteral("UNIQUE ") : QString(), i.name, i.table, i.columns.join(u','));
+        out << indexSql(i, false);
     out << changeLogStatements(d);
     return out;
+}
+
+void Schema::upgradeToVersion4(Database &db)
+{
+    const Dialect &d = db.dialect();
+    const bool pg = d.isPostgres();
+    for (const TableDef &t : tables()) {
+        if (t.since == 4) {
+            if (!db.tableExists(t.name))
+                db.exec(createTableSql(t, d));
+            continue;
+        }
+        const QSqlRecord have = db.connection().record(pg ? t.name.toLower() : t.name);
+        for (const ColumnDef &col : t.columns)
+            if (col.since == 4 && have.indexOf(col.name) < 0)
+                db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(pg ? t.name : quoteName(t.name), columnSql(t, col, d)));
+    }
+    for (const IndexDef &i : indexes())
+        if (i.since == 4)
+            db.exec(indexSql(i, true));
+    // The windows added with this version get their program rows, so rights can be given on them.
+    InstallRows::addMissingPrograms(db);
 }
 
 int Schema::storedVersion(Database &db)
@@ -362,8 +418,9 @@ bool Schema::ensure(Database &db, QString *error, const std::function<void()> &o
         // Later versions add their steps here, each guarded by `have < N`.
         if (have > 0 && have < 2) {
             for (const TableDef &t : tables())
-                db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER NOT NULL DEFAULT 0")
-                            .arg(db.dialect().isPostgres() ? t.name : quoteName(t.name), QLatin1StringView(kRowVersion)));
+                if (t.since < 2) // later tables are made with it
+                    db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER NOT NULL DEFAULT 0")
+                                .arg(db.dialect().isPostgres() ? t.name : quoteName(t.name), QLatin1StringView(kRowVersion)));
             for (const QString &sql : changeLogMarkStatements(db.dialect()))
                 db.exec(sql);
         }
@@ -373,6 +430,8 @@ bool Schema::ensure(Database &db, QString *error, const std::function<void()> &o
             db.exec(QStringLiteral("UPDATE Oral_Charge SET CREATEDATE = (SELECT m.CREATEDATE FROM Oral_ChargeMain m "
                                    "WHERE m.Charge_dh = Oral_Charge.Charge_dh) WHERE CREATEDATE IS NULL"));
         }
+        if (have > 0 && have < 4)
+            upgradeToVersion4(db);
         db.exec(QStringLiteral("UPDATE clinic_schema SET version = ?"), {kVersion});
         tx.commit();
         return true;

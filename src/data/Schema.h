@@ -16,12 +16,14 @@ struct ColumnDef {
     ColumnType type;
     int size = 0;    // characters, Text only
     QString caption; // what the windows show; empty where none is shown
+    int since = 1;   // the schema version that added the column
 };
 
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns; // audit columns included, in order
     bool audit = false;
+    int since = 1; // the schema version that added the table
 
     const ColumnDef *column(const QString &name) const; // case-insensitive
     bool hasColumn(const QString &name) const { return column(name) != nullptr; }
@@ -32,6 +34,7 @@ struct IndexDef {
     QString table;
     QStringList columns;
     bool unique = false;
+    int since = 1;
 };
 
 // The catalogue of the program's tables. Table and column names used in SQL
@@ -40,7 +43,9 @@ class Schema {
 public:
     // 2: RowVersion in every table, the change log's checkpoints.
     // 3: bill lines stored without a date take their bill's.
-    static constexpr int kVersion = 3;
+    // 4: recall intervals and the calls made for them; the steps of a
+    //    processing order and the bill line that charged for it.
+    static constexpr int kVersion = 4;
     // The row version column every table has (see RecordSet::post).
     static constexpr const char *kRowVersion = "RowVersion";
 
@@ -55,6 +60,9 @@ public:
     static QStringList changeLogStatements(const Dialect &dialect);
     static QStringList changeLogMarkStatements(const Dialect &dialect);
     static QString createTableSql(const TableDef &t, const Dialect &dialect);
+    // What version 4 adds to a version 3 store: its columns, tables and indexes,
+    // each only where it is missing.
+    static void upgradeToVersion4(Database &db);
 
     // Creates a new schema or upgrades an older one, in one transaction;
     // onCreate runs inside it after a new schema is made (the install rows).

@@ -304,24 +304,7 @@ QList<int> orderYears(Database &db, int currentYear)
 
 QList<qint64> categoryAndBelow(qint64 id, const QList<TypeTreeRow> &all)
 {
-    QHash<qint64, QList<qint64>> children;
-    for (const TypeTreeRow &c : all)
-        if (c.id != c.parent)
-            children[c.parent].append(c.id);
-    QList<qint64> out{id};
-    QSet<qint64> seen{id};
-    // Depth first in list order; the seen set guards against loops in the stored tree.
-    std::function<void(qint64)> walk = [&](qint64 parent) {
-        for (qint64 child : children.value(parent)) {
-            if (seen.contains(child))
-                continue;
-            seen.insert(child);
-            out.append(child);
-            walk(child);
-        }
-    };
-    walk(id);
-    return out;
+    return TypeTreeWalk(id, all, TypeTreeBelow::Every);
 }
 
 Statement termsOf(qint64 id, const QString &name, const QList<TypeTreeRow> &all)

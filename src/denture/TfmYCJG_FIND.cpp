@@ -1,9 +1,11 @@
 #include "denture/TfmYCJG_FIND.h"
+#include "framework/SumBarChart.h"
 
 #include "catalogues/Doctors.h"
 #include "common/WindowRoutines.h"
 #include "denture/ProcessPanels.h"
 #include "denture/TfmYCJGGL_Edit.h"
+#include "common/StoreGuard.h"
 #include "patients/PatientPickPanel.h"
 
 #include <QBarCategoryAxis>
@@ -28,7 +30,7 @@
 namespace {
 
 // More bars than this are unreadable beside a grid; the smallest are summed.
-constexpr int kMaxBars = 15;
+constexpr int kMaxBars = SumBarChart::kMaxBars;
 
 struct GroupButton {
     const char *name;
@@ -96,11 +98,7 @@ TfmYCJG_FIND::TfmYCJG_FIND(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse
     pcPages->addTab(buildStatisticsPage(), QStringLiteral("高级统计"));
     pcPages->setMaximumHeight(150);
 
-    chartView = Named(new QChartView(this), QStringLiteral("chartProfit"), QStringLiteral("加工利润"));
-    chartView->setRenderHint(QPainter::Antialiasing);
-    chartView->setMinimumWidth(320);
-    chartView->chart()->legend()->hide();
-    chartView->chart()->setMargins(QMargins(4, 4, 4, 4));
+    chartView = Named(new SumBarChart(SumBarChart::Values::Money, this), QStringLiteral("chartProfit"), QStringLiteral("加工利润"));
     chartView->hide();
 
     auto *lay = static_cast<QVBoxLayout *>(layout());
@@ -306,16 +304,14 @@ void TfmYCJG_FIND::fillYears()
 
 void TfmYCJG_FIND::refreshUnits()
 {
-    try {
+    runGuarded(ctx().prompter, [&] {
         const QList<ProcessOrders::NamedId> units = ProcessOrders::laboratories(ctx().db);
         lbUnits->clear();
         for (const ProcessOrders::NamedId &u : units) {
             auto *item = new QListWidgetItem(QString::number(u.id) + u'_' + u.name, lbUnits);
             item->setData(Qt::UserRole, u.id);
         }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmYCJG_FIND::runStatement(const ProcessOrders::Statement &s)
@@ -450,51 +446,12 @@ void TfmYCJG_FIND::updateChart()
     const bool date = field == QStringLiteral("Process_Date") || field == QStringLiteral("Process_FinishDate");
     m_sums = ProcessOrders::sumsBy(*ADOQueryMaster, field, ProcessOrders::kProfit,
                                    date ? QStringLiteral("yyyy-MM-dd") : QString());
-    QList<ProcessOrders::GroupSum> bars = m_sums;
-    if (bars.size() > kMaxBars) {
-        ProcessOrders::GroupSum rest{QStringLiteral("其他"), 0, 0};
-        for (int i = kMaxBars - 1; i < bars.size(); ++i) {
-            rest.fen += bars.at(i).fen;
-            rest.rows += bars.at(i).rows;
-        }
-        bars = bars.mid(0, kMaxBars - 1);
-        bars << rest;
-    }
-    QChart *chart = chartView->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis *a : chart->axes())
-        chart->removeAxis(a);
     QString caption;
     for (const GroupButton &gb : groupButtonList())
         if (gb.field == field)
             caption = QString::fromUtf8(gb.caption);
-    chart->setTitle(QStringLiteral("加工利润 (%1)").arg(caption));
-    auto *set = new QBarSet(QStringLiteral("加工利润"));
-    QStringList categories;
-    double low = 0, high = 0;
-    // Horizontal bars run bottom-up: the largest goes last so it stands on top.
-    for (auto it = bars.crbegin(); it != bars.crend(); ++it) {
-        const double yuan = double(it->fen) / 100.0;
-        categories << it->label;
-        *set << yuan;
-        low = qMin(low, yuan);
-        high = qMax(high, yuan);
-    }
-    set->setLabelColor(Qt::black);
-    auto *series = new QHorizontalBarSeries;
-    series->append(set);
-    series->setLabelsVisible(true);
-    series->setLabelsFormat(QStringLiteral("@value"));
-    series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-    chart->addSeries(series);
-    auto *names = new QBarCategoryAxis;
-    names->append(categories);
-    chart->addAxis(names, Qt::AlignLeft);
-    series->attachAxis(names);
-    auto *values = new QValueAxis;
-    values->setRange(low * 1.15, high > 0 ? high * 1.15 : 1.0);
-    values->setLabelFormat(QStringLiteral("%.0f"));
-    values->applyNiceNumbers();
-    chart->addAxis(values, Qt::AlignBottom);
-    series->attachAxis(values);
+    QList<SumBarChart::Bar> bars;
+    for (const ProcessOrders::GroupSum &g : m_sums)
+        bars << SumBarChart::Bar{g.label, g.fen};
+    chartView->showBars(QStringLiteral("加工利润 (%1)").arg(caption), bars, kMaxBars);
 }

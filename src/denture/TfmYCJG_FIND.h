@@ -4,7 +4,7 @@
 #include "framework/TfmBaseChildBrowse.h"
 #include "patients/PatientPickPanel.h"
 
-class QChartView;
+class SumBarChart;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -50,7 +50,7 @@ public:
     QCheckBox *cbDateLimit;   // "日期区段限制[送加日期]"
     QCheckBox *cbExpand;      // "展开/折叠"
     QList<QPushButton *> groupButtons; // "按送加工日期" … "按取件医生"
-    QChartView *chartView;
+    SumBarChart *chartView;
     // Side panel
     QListWidget *lbUnits;
     QLabel *lnkRefreshUnits;  // "[刷新加工厂信息]"

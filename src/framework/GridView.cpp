@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 // The totals line under the grid: one cell under each visible column, drawn at
@@ -114,7 +115,21 @@ GridView::GridView(QWidget *parent)
             m_view->header()->setSectionHidden(c, !m_table->column(c).visible);
         m_footer->update();
     });
-    connect(m_view->header(), &QHeaderView::sortIndicatorChanged, this, [this] { m_view->header()->setSortIndicatorShown(true); });
+    connect(m_view->header(), &QHeaderView::sortIndicatorChanged, this, [this] {
+        m_view->header()->setSortIndicatorShown(true);
+        scheduleFit();
+    });
+    connect(m_view->header(), &QHeaderView::sectionResized, this, [this](int logical) {
+        if (!m_sizing)
+            m_userSized.insert(logical);
+    });
+    connect(m_groups, &QAbstractItemModel::modelReset, this, &GridView::scheduleFit);
+    connect(m_groups, &QAbstractItemModel::layoutChanged, this, &GridView::scheduleFit);
+    connect(m_groups, &QAbstractItemModel::rowsInserted, this, &GridView::scheduleFit);
+    connect(m_groups, &QAbstractItemModel::dataChanged, this, &GridView::scheduleFit);
+    connect(m_groups, &GroupModel::totalsChanged, this, &GridView::scheduleFit);
+    connect(m_view, &QTreeView::expanded, this, &GridView::scheduleFit);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &GridView::scheduleFit);
 }
 
 GridView::~GridView() = default;
@@ -180,11 +195,144 @@ void GridView::applyColumnLayout()
     // Widths by type need the fields; a set not yet open gets them at its first opening.
     m_widthsFromFields = m_rs && m_rs->fieldCount() > 0;
     QHeaderView *h = m_view->header();
+    m_sizing = true;
     for (int c = 0; c < m_table->columnCount(); ++c) {
         h->resizeSection(c, defaultWidth(c));
         h->setSectionHidden(c, !m_table->column(c).visible);
     }
+    m_sizing = false;
+    m_userSized.clear();
     m_footer->update();
+    scheduleFit();
+}
+
+int GridView::textFitLimit(const QFontMetrics &fm) { return fm.horizontalAdvance(QStringLiteral("中")) * 16; }
+
+void GridView::scheduleFit()
+{
+    if (m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_fitPending = false;
+        fitColumns();
+    }, Qt::QueuedConnection);
+}
+
+void GridView::fitColumns()
+{
+    QHeaderView *h = m_view->header();
+    const int n = m_table->columnCount();
+    if (n == 0 || h->count() != n)
+        return;
+    const QFontMetrics fm = m_view->fontMetrics();
+    const int cellMargin = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    const int textLimit = textFitLimit(fm);
+    const int firstColumn = h->logicalIndex(0);
+    QList<int> need(n, 0);
+    auto consider = [&](int c, const QString &text, const QFontMetrics &metrics, int extra) {
+        if (text.isEmpty())
+            return;
+        const ColumnType type = m_table->typeOf(c);
+        if (type == ColumnType::Memo || type == ColumnType::Blob)
+            return;
+        int w = metrics.horizontalAdvance(text) + extra;
+        if (type == ColumnType::Text)
+            w = qMin(w, textLimit);
+        need[c] = qMax(need[c], w);
+    };
+    // The rows on screen: a person sees these, and a scroll brings the next ones here.
+    const int bottom = m_view->viewport()->height();
+    int shown = 0;
+    for (QModelIndex i = m_view->indexAt(QPoint(1, 1)); i.isValid() && shown < 200; i = m_view->indexBelow(i), ++shown) {
+        if (m_view->visualRect(i).top() > bottom)
+            break;
+        if (m_groups->rowKind(i) == GroupModel::RowKind::Group)
+            continue; // spans the row
+        int depth = 0;
+        for (QModelIndex p = i.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        const QVariant font = i.data(Qt::FontRole);
+        const QFontMetrics rowFm = font.isValid() ? QFontMetrics(font.value<QFont>()) : fm;
+        for (int c = 0; c < n; ++c)
+            if (!h->isSectionHidden(c))
+                consider(c, i.siblingAtColumn(c).data().toString(), rowFm,
+                         cellMargin + (c == firstColumn ? (depth + (m_view->rootIsDecorated() ? 1 : 0)) * m_view->indentation() : 0));
+    }
+    if (isFooterVisible()) {
+        const QFontMetrics bold(m_footer->font());
+        for (int c = 0; c < n; ++c)
+            if (!h->isSectionHidden(c))
+                consider(c, m_groups->totalText(c), bold, 10);
+    }
+    const int headerMargin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const int mark = h->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, h) + headerMargin;
+    const QFontMetrics hfm = h->fontMetrics();
+    QList<int> caption(n, 0);
+    for (int c = 0; c < n; ++c)
+        caption[c] = hfm.horizontalAdvance(m_table->captionOf(c)) + headerMargin
+                     + (h->isSortIndicatorShown() && h->sortIndicatorSection() == c ? mark : 0);
+    QList<int> width(n, 0);
+    for (int c = 0; c < n; ++c) {
+        if (h->isSectionHidden(c))
+            continue;
+        const int w = qMax(need[c], caption[c]);
+        width[c] = m_userSized.contains(c) ? h->sectionSize(c) : m_fitToWidth ? w : qMax(w, h->sectionSize(c));
+    }
+    if (m_fitToWidth)
+        shareWidth(width, caption);
+    m_sizing = true;
+    for (int c = 0; c < n; ++c)
+        if (!h->isSectionHidden(c) && width[c] != h->sectionSize(c))
+            h->resizeSection(c, width[c]);
+    m_sizing = false;
+}
+
+void GridView::shareWidth(QList<int> &width, const QList<int> &caption) const
+{
+    const int room = m_view->viewport()->width();
+    if (room <= 0)
+        return;
+    int total = 0;
+    QList<int> words;
+    for (int c = 0; c < width.size(); ++c) {
+        total += width[c];
+        const ColumnType t = m_table->typeOf(c);
+        if (width[c] > 0 && (t == ColumnType::Text || t == ColumnType::Memo) && !m_userSized.contains(c))
+            words << c;
+    }
+    if (words.isEmpty())
+        return;
+    if (total < room) {
+        width[words.last()] += room - total; // the last word column takes what is left
+        return;
+    }
+    // Too wide: the widest word columns give up width first, not below their captions.
+    for (int excess = total - room; excess > 0;) {
+        int widest = -1;
+        for (int c : words)
+            if (width[c] > caption[c] && (widest < 0 || width[c] > width[widest]))
+                widest = c;
+        if (widest < 0)
+            return;
+        const int give = qMin(excess, qMax(1, qMin(width[widest] - caption[widest], 8)));
+        width[widest] -= give;
+        excess -= give;
+    }
+}
+
+void GridView::setFitToWidth(bool fit)
+{
+    m_fitToWidth = fit;
+    m_view->setHorizontalScrollBarPolicy(fit ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    scheduleFit();
+}
+
+void GridView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_fitToWidth)
+        scheduleFit();
 }
 
 void GridView::groupBy(const QString &field)

@@ -6,6 +6,7 @@
 #include "framework/RecordSetModel.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QTreeView>
 #include <QWidget>
 
@@ -55,6 +56,15 @@ public:
     QList<int> visibleColumns() const;
     int columnWidth(int column) const;
 
+    // A narrow list (a side panel, a statement) shows all its columns without
+    // scrolling: word columns give up width, down to their captions, so that
+    // numbers and dates stay whole inside the view.
+    void setFitToWidth(bool fit);
+
+    // Widest text a word column grows to; longer words are elided, numbers,
+    // dates and footers never are.
+    static int textFitLimit(const QFontMetrics &fm);
+
     // The RecordSet row shown at an index, -1 for group and footer rows.
     int recordAt(const QModelIndex &index) const { return m_groups->recordRow(index); }
     int currentRecord() const;
@@ -62,12 +72,20 @@ public:
 signals:
     void recordDoubleClicked(int record);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void syncFromRecordSet();
     void afterRegroup();
     void spanGroupRows(const QModelIndex &parent);
     void applyColumnLayout();
     int defaultWidth(int column) const;
+    // Columns grow to the values, footers and captions on screen (not past a
+    // column the user sized himself); coalesced, as rows come in batches.
+    void scheduleFit();
+    void fitColumns();
+    void shareWidth(QList<int> &width, const QList<int> &caption) const;
 
     QPointer<RecordSet> m_rs;
     RecordSetModel *m_table;
@@ -77,4 +95,8 @@ private:
     bool m_expand = true;
     bool m_syncing = false;
     bool m_widthsFromFields = false;
+    bool m_sizing = false;
+    bool m_fitPending = false;
+    bool m_fitToWidth = false;
+    QSet<int> m_userSized;
 };

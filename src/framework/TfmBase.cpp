@@ -2,6 +2,7 @@
 
 #include "access/Authority.h"
 #include "framework/RecordSet.h"
+#include "common/StoreGuard.h"
 #include "framework/WaitNotice.h"
 
 #include <QAbstractButton>
@@ -38,13 +39,7 @@ bool TfmBase::initialize()
         CanDelete = r.del;
         CanPrint = r.print;
     }
-    try {
-        prepare();
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
-        return false;
-    }
-    return true;
+    return runGuarded(m_ctx.prompter, [&] { prepare(); });
 }
 
 int TfmBase::runModal(TfmBase *w)

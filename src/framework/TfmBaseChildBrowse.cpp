@@ -4,6 +4,7 @@
 #include <QInputMethodEvent>
 
 #include "framework/GridExporter.h"
+#include "common/StoreGuard.h"
 #include "common/DateFormats.h"
 
 #include <QApplication>
@@ -331,7 +332,7 @@ void TfmBaseChildBrowse::deleteClicked()
     RecordSet *rs = ADOQueryMaster;
     if (rs->currentRow() < 0)
         return;
-    try {
+    runGuarded(ctx().prompter, [&] {
         // A row others still name is refused before the question.
         if (!rs->checkDeletable())
             return;
@@ -339,9 +340,7 @@ void TfmBaseChildBrowse::deleteClicked()
             != PromptButton::Ok)
             return;
         rs->deleteCurrent();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmBaseChildBrowse::findClicked()

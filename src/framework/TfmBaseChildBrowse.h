@@ -103,15 +103,16 @@ public:
     const QStringList &findFields() const { return m_findFields; }
     QStringList findLabels() const;
 
-    // The commands; the menu items and buttons call these.
-    void addClicked();
-    void editClicked();
-    void deleteClicked();
+    // The commands; the menu items and buttons call these. A window whose
+    // command is its own (its own rights message, a whole bill) overrides it.
+    virtual void addClicked();
+    virtual void editClicked();
+    virtual void deleteClicked();
     void findClicked();
     void showAllClicked();
     void printViewClicked();
     void exportClicked();
-    void refreshClicked();
+    virtual void refreshClicked();
     // The find panel's buttons.
     void runFind();
     void findShowAll();

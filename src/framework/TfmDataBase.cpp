@@ -1,5 +1,6 @@
 #include "framework/TfmDataBase.h"
 
+#include "common/AccessibleNames.h"
 #include "framework/GridExporter.h"
 #include "framework/TfmBaseChildBrowse.h"
 #include "framework/TfmDataEdit.h"
@@ -140,8 +141,7 @@ QLabel *TfmDataBase::addField(int row, const QString &caption, QWidget *control)
     auto *label = new QLabel(caption, rpDataEdit);
     label->setBuddy(control);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (control->accessibleName().isEmpty())
-        control->setAccessibleName(QString(caption).remove(u':').remove(u'：'));
+    AccessibleNames::giveCaption(control, caption);
     control->setParent(rpDataEdit);
     m_form->addWidget(label, row, 0);
     m_form->addWidget(control, row, 1);

@@ -1,5 +1,8 @@
 #include "framework/TfmDataEdit.h"
 
+#include "common/AccessibleNames.h"
+#include "common/StoreGuard.h"
+#include "framework/Report.h"
 #include "framework/WaitNotice.h"
 
 #include <QApplication>
@@ -143,12 +146,10 @@ bool TfmDataEdit::passesNameRule()
     RecordSet *rs = ADOQueryMaster;
     const qint64 id = rs->state() == RecordSet::State::Insert ? -1 : rs->currentId();
     NameRule::Verdict verdict;
-    try {
+    if (!runGuarded(ctx().prompter, [&] {
         verdict = m_nameRule->check(ctx().db, rs->value(m_nameRule->nameColumn()).toString(), id);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    }))
         return false;
-    }
     switch (verdict) {
     case NameRule::Verdict::NoName: ctx().prompter.MsgWarn(m_nameMessages.noName); break;
     case NameRule::Verdict::Duplicate:
@@ -176,8 +177,7 @@ QLabel *TfmDataEdit::addField(int row, int column, const QString &caption, QWidg
     auto *label = new QLabel(caption, pnlData);
     label->setBuddy(control);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (control->accessibleName().isEmpty())
-        control->setAccessibleName(QString(caption).remove(u':').remove(u'：'));
+    AccessibleNames::giveCaption(control, caption);
     m_form->addWidget(label, row, column * 2);
     m_form->addWidget(control, row, column * 2 + 1, 1, columnSpan * 2 - 1);
     return label;
@@ -226,41 +226,29 @@ bool TfmDataEdit::appendRow(TfmBase &w, RecordSet &rs)
 {
     if (rs.state() != RecordSet::State::Browse)
         return false;
-    try {
-        return rs.append();
-    } catch (const DbError &e) {
-        w.ctx().prompter.ShowError(e.message());
-        return false;
-    }
+    return runGuarded(w.ctx().prompter, false, [&] { return rs.append(); });
 }
 
 bool TfmDataEdit::postRow(TfmBase &w, RecordSet &rs)
 {
     if (!rs.isEditing())
         return false;
-    try {
-        return rs.post(); // false: a check refused and said why
-    } catch (const DbError &e) {
-        w.ctx().prompter.ShowError(e.message()); // the row keeps its state
-        return false;
-    }
+    // False: a check refused and said why, or the store refused and the row keeps its state.
+    return runGuarded(w.ctx().prompter, false, [&] { return rs.post(); });
 }
 
 bool TfmDataEdit::deleteRow(TfmBase &w, RecordSet &rs)
 {
     if (rs.state() != RecordSet::State::Browse || rs.currentRow() < 0)
         return false;
-    try {
+    return runGuarded(w.ctx().prompter, false, [&] {
         // A row others still refer to is refused before any question.
         if (!rs.checkDeletable())
             return false;
         if (w.ctx().prompter.MsgAskOKCancel(kAskDelete, QStringLiteral("删除提示")) != PromptButton::Ok)
             return false;
         return rs.deleteCurrent();
-    } catch (const DbError &e) {
-        w.ctx().prompter.ShowError(e.message());
-        return false;
-    }
+    });
 }
 
 bool TfmDataEdit::addClicked()
@@ -297,6 +285,33 @@ bool TfmDataEdit::deleteClicked()
     return deleteRow(*this, *ADOQueryMaster);
 }
 
+std::unique_ptr<Report> TfmDataEdit::recordReport(const QString &templateName,
+                                                  const std::function<void(Report &, qint64 id)> &fill)
+{
+    const qint64 id = ADOQueryMaster->currentId();
+    if (id < 0)
+        return nullptr;
+    auto report = std::make_unique<Report>(ctx(), templateName);
+    if (!runGuarded(ctx().prompter, [&] { fill(*report, id); }))
+        return nullptr;
+    return report;
+}
+
+bool TfmDataEdit::showRecordReport(RecordReportUse use, const std::function<std::unique_ptr<Report>()> &make)
+{
+    const RecordSet *rs = ADOQueryMaster;
+    if (rs->state() != RecordSet::State::Browse || rs->currentRow() < 0)
+        return false;
+    if (!CanPrint) {
+        ctx().prompter.MsgWarn(kNoPrint);
+        return false;
+    }
+    std::unique_ptr<Report> report = make();
+    if (!report)
+        return false;
+    return use == RecordReportUse::Preview ? report->preview(this) : report->edit(this);
+}
+
 void TfmDataEdit::reloadClicked()
 {
     if (ADOQueryMaster->state() != RecordSet::State::Browse)
@@ -317,12 +332,10 @@ void TfmDataEdit::reloadClicked()
             QStringLiteral("SELECT * FROM %1 WHERE ID IN (%2) ORDER BY ID").arg(ADOQueryMaster->table(), marks.join(u',')), ids);
     }
     pnlData->setUpdatesEnabled(false);
-    try {
+    runGuarded(ctx().prompter, [&] {
         ADOQueryMaster->open();
         ADOQueryMaster->last();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
     pnlData->setUpdatesEnabled(true);
 }
 

@@ -13,6 +13,7 @@ class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class Report;
 
 // The parts of a mode parameter "Add-Oral_Medical-none", "Edit-Oral_Medical-12".
 struct ModeParamParts {
@@ -53,6 +54,7 @@ public:
     static inline const QString kNoEdit = QStringLiteral("您无修改数据的权限。请与管理员联系!");
     static inline const QString kNoDelete = QStringLiteral("您没有删除数据的权限。请与管理员联系!");
     static inline const QString kAskDelete = QStringLiteral("您确认要删除该记录吗?");
+    static inline const QString kNoPrint = QStringLiteral("您没有打印数据的权限,请联系管理员!");
 
     // Refuses adding, editing and deleting rows of rs without the window's rights,
     // and asks before a delete with the record listing.
@@ -91,7 +93,7 @@ public:
     bool editClicked();
     bool saveClicked();
     void cancelClicked();
-    bool deleteClicked();
+    virtual bool deleteClicked();
     void reloadClicked();
 
 protected:
@@ -104,6 +106,16 @@ protected:
     // and the spelling code made from the name as nameEdit is left and on save.
     void useNameRule(const NameRule &rule, QLineEdit *nameEdit, const NameMessages &messages);
     QHBoxLayout *body() const { return m_body; }
+
+    // A record window that prints its row: the report of templateName filled by
+    // fill for the current row's ID; null when there is no row or the store
+    // refused (its message is shown).
+    std::unique_ptr<Report> recordReport(const QString &templateName,
+                                         const std::function<void(Report &, qint64 id)> &fill);
+    // 打印 (Preview) and 修改打印 (Design) of that report: only while a row is
+    // shown and not edited, and with the print right.
+    enum class RecordReportUse { Preview, Design };
+    bool showRecordReport(RecordReportUse use, const std::function<std::unique_ptr<Report>()> &make);
 
     // The derived window's checks before a row is stored; false refuses the save
     // (the check shows its own message).

@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/WindowRoutines.h"
 #include "data/Database.h"
+#include "common/StoreGuard.h"
 #include "notation/PhraseSets.h"
 #include "notation/TrmJB_typeNew.h"
 
@@ -89,12 +90,8 @@ void PhrasePanel::resizeEvent(QResizeEvent *event)
 
 void PhrasePanel::reload()
 {
-    try {
-        TrmJB_typeNew::FillPhraseTree(tvJB, PhraseSets(m_ctx.db).tree());
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
+    if (!runGuarded(m_ctx.prompter, [&] { TrmJB_typeNew::FillPhraseTree(tvJB, PhraseSets(m_ctx.db).tree()); }))
         return;
-    }
     if (QTreeWidgetItem *item = nodeOf(m_categoryId)) {
         for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
             p->setExpanded(true);
@@ -129,12 +126,8 @@ void PhrasePanel::selectCategory(qint64 id)
     if (!item || !item->parent())
         return;
     QVariantMap phrases;
-    try {
-        phrases = PhraseSets(m_ctx.db).load(id);
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
+    if (!runGuarded(m_ctx.prompter, [&] { phrases = PhraseSets(m_ctx.db).load(id); }))
         return;
-    }
     for (auto it = lists.cbegin(); it != lists.cend(); ++it) {
         const QStringList lines = phrases.value(it.key()).toString().split(QRegularExpression(QStringLiteral("\r?\n")));
         for (const QString &line : lines)

@@ -2,10 +2,6 @@
 
 #include "data/Database.h"
 
-#include <QHash>
-#include <QSet>
-#include <functional>
-
 QList<TermDictionary::Category> TermDictionary::categories()
 {
     QList<Category> out;
@@ -18,25 +14,7 @@ QList<TermDictionary::Category> TermDictionary::categories()
 
 QList<qint64> TermDictionary::listedCategoryIds(qint64 id, const QList<Category> &all)
 {
-    QHash<qint64, QList<qint64>> children;
-    for (const Category &c : all)
-        children[c.parent].append(c.id);
-    QList<qint64> out{id};
-    QSet<qint64> seen{id};
-    // Depth first, children in list order; the seen set guards against loops.
-    std::function<void(qint64)> walk = [&](qint64 parent) {
-        for (qint64 child : children.value(parent)) {
-            if (seen.contains(child))
-                continue;
-            seen.insert(child);
-            if (children.value(child).isEmpty())
-                out.append(child);
-            else
-                walk(child);
-        }
-    };
-    walk(id);
-    return out;
+    return TypeTreeWalk(id, all, TypeTreeBelow::LeavesOnly);
 }
 
 TermDictionary::Listing TermDictionary::termListing(qint64 id, const QString &name, const QList<Category> &all)

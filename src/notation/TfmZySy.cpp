@@ -5,6 +5,7 @@
 #include "framework/FieldBinder.h"
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
+#include "common/StoreGuard.h"
 
 #include <QAbstractItemDelegate>
 #include <QGridLayout>
@@ -229,11 +230,7 @@ void TfmZySy::listTerms(qint64 id, const QString &name)
 {
     const TermDictionary::Listing l = TermDictionary::termListing(id, name, m_categories);
     ADOQueryMaster->setSql(l.sql, l.values);
-    try {
-        ADOQueryMaster->open();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    runGuarded(ctx().prompter, [&] { ADOQueryMaster->open(); });
 }
 
 void TfmZySy::setTarget(QTreeWidgetItem *item)
@@ -295,21 +292,13 @@ void TfmZySy::deleteTerm()
         return;
     if (ctx().prompter.MsgAskOKCancel(QStringLiteral("您确认要删除该记录吗?"), QStringLiteral("删除提示")) != PromptButton::Ok)
         return;
-    try {
-        ADOQueryMaster->deleteCurrent();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    runGuarded(ctx().prompter, [&] { ADOQueryMaster->deleteCurrent(); });
     updateButtons();
 }
 
 void TfmZySy::saveTerm()
 {
-    try {
-        ADOQueryMaster->post();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    runGuarded(ctx().prompter, [&] { ADOQueryMaster->post(); });
     updateButtons();
 }
 
@@ -322,12 +311,8 @@ void TfmZySy::addNodeConfirmed()
     }
     const qint64 parent = m_target ? m_target->data(0, Qt::UserRole).toLongLong() : 0;
     qint64 id = 0;
-    try {
-        id = m_dict.addCategory(name, parent);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { id = m_dict.addCategory(name, parent); }))
         return;
-    }
     pnlNewNode->hide();
     fillTree();
     if (QTreeWidgetItem *item = nodeOf(id)) {
@@ -396,12 +381,8 @@ void TfmZySy::deleteNode()
         return;
     const qint64 id = m_target->data(0, Qt::UserRole).toLongLong();
     TermDictionary::DeleteResult r;
-    try {
-        r = m_dict.deleteCategory(id);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { r = m_dict.deleteCategory(id); }))
         return;
-    }
     switch (r) {
     case TermDictionary::DeleteResult::Root:
         return;

@@ -61,7 +61,10 @@ ToothSymbolWindow::ToothSymbolWindow(AppContext &ctx, QWidget *owner, Dentition 
         const int row = (q == zs || q == ys) ? 1 : 3;
         for (int t = 1; t <= n; ++t) {
             const QString name = kQuadrantKeys[size_t(q)] + QString::number(t);
-            auto *b = Named(new QPushButton(caption(dentition, t)), name, name);
+            // Heard as the tooth a doctor names: "左上6".
+            static const std::array<QString, 4> kQuadrantNames{QStringLiteral("左上"), QStringLiteral("左下"),
+                                                               QStringLiteral("右上"), QStringLiteral("右下")};
+            auto *b = Named(new QPushButton(caption(dentition, t)), name, kQuadrantNames[size_t(q)] + caption(dentition, t));
             b->setCheckable(true);
             b->setAutoDefault(false);
             b->setFocusPolicy(Qt::TabFocus);
@@ -106,8 +109,8 @@ Selection ToothSymbolWindow::selection() const
 
 void ToothSymbolWindow::showEvent(QShowEvent *event)
 {
-    // The caller pastes whatever the clipboard holds after the window closes,
-    // so nothing from before may be left there.
+    // The symbol is left on the clipboard for the user to paste elsewhere; a
+    // close without "确定" must not leave an older picture there in its place.
     if (!m_cleared) {
         m_cleared = true;
         if (QClipboard *cb = QGuiApplication::clipboard())

@@ -10,9 +10,11 @@ class QAbstractButton;
 class QPushButton;
 
 // The window behind both symbol pickers: one toggle button per tooth on the
-// quadrant cross and "确定". It empties the clipboard when it opens; "确定"
-// leaves exactly the symbol picture there and closes, so a caller pastes it
-// into a note. Closing it otherwise leaves the clipboard empty.
+// quadrant cross and "确定". Callers read selection() after "确定" (symbol()
+// is no longer null) and draw the symbol for their own screen; nothing is
+// pasted from the clipboard. The clipboard is still handed the 1x symbol for
+// the user to paste elsewhere: emptied when the window opens, it holds exactly
+// that picture after "确定" and nothing after any other close.
 class ToothSymbolWindow : public TfmBase {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include "access/Authority.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
+#include "common/StoreGuard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -286,11 +287,7 @@ void TrmJB_typeNew::selectCategory(QTreeWidgetItem *item)
     m_categoryId = id;
     m_hasRow = false;
     if (item->parent()) {
-        try {
-            m_hasRow = m_sets.rowOf(id).has_value();
-        } catch (const DbError &e) {
-            ctx().prompter.ShowError(e.message());
-        }
+        runGuarded(ctx().prompter, [&] { m_hasRow = m_sets.rowOf(id).has_value(); });
         lblWarn->setVisible(!m_hasRow);
         btnAddData->setEnabled(!m_hasRow);
     } else {
@@ -339,13 +336,11 @@ void TrmJB_typeNew::addData()
     QTreeWidgetItem *item = nodeOf(m_categoryId);
     if (!item || !item->parent())
         return;
-    try {
+    if (!runGuarded(ctx().prompter, [&] {
         m_sets.addRow(m_categoryId); // nothing when the row is there already
         m_hasRow = true;
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    }))
         return;
-    }
     lblWarn->hide();
     m_blink->stop();
     btnAddData->setEnabled(false);
@@ -359,12 +354,8 @@ void TrmJB_typeNew::save()
     QVariantMap values;
     for (auto it = memos.cbegin(); it != memos.cend(); ++it)
         values.insert(it.key(), it.value()->toPlainText());
-    try {
-        m_sets.save(m_categoryId, values);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { m_sets.save(m_categoryId, values); }))
         return;
-    }
     setDirty(false);
     ctx().prompter.MsgWarn(QStringLiteral("保存成功!"));
 }
@@ -447,12 +438,8 @@ void TrmJB_typeNew::deleteSelected()
     if (ctx().prompter.MsgAskOKCancel(QStringLiteral("确定要删除该项吗?"), QStringLiteral("删除提示")) != PromptButton::Ok)
         return;
     PhraseSets::DeleteResult r;
-    try {
-        r = m_sets.deleteCategory(m_categoryId);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { r = m_sets.deleteCategory(m_categoryId); }))
         return;
-    }
     if (r == PhraseSets::DeleteResult::InUse) {
         ctx().prompter.MsgWarn(PhraseSets::kInUse);
         return;

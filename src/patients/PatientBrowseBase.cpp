@@ -21,9 +21,6 @@ PatientBrowseBase::PatientBrowseBase(AppContext &ctx, QWidget *owner) : TfmBaseC
     ppMEdit->addAction(nFuZhen);
     connect(nFuZhen, &QAction::triggered, this, &PatientBrowseBase::openRevisits);
 
-    // A refresh repeats the search the list shows.
-    disconnect(nRefresh, &QAction::triggered, this, &TfmBaseChildBrowse::refreshClicked);
-    connect(nRefresh, &QAction::triggered, this, &PatientBrowseBase::refreshPatients);
 }
 
 QList<GridColumn> PatientBrowseBase::patientColumns(const QStringList &fields)

@@ -29,6 +29,7 @@ public:
     bool searchPatients(const QString &text, PatientSearchIndex::Fields fields);
     // Reads the patients again and repeats the search in force (刷新).
     bool refreshPatients();
+    void refreshClicked() override { refreshPatients(); }
     // "查看添加复诊": the current patient's revisit records.
     void openRevisits();
 

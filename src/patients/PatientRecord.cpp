@@ -6,6 +6,12 @@
 
 #include <QSqlQuery>
 
+NameRule PatientRecord::nameRule()
+{
+    return NameRule(QStringLiteral("Oral_Patient"), QStringLiteral("hz_Name"), QStringLiteral("hz_SP"),
+                    NameRule::Renames::Allowed, NameRule::Code::Always);
+}
+
 QVariantMap PatientRecord::newPatientValues(Database &db, const QString &sample, const QDate &today, QString *numberError)
 {
     QVariantMap values{{QStringLiteral("hz_sex"), QStringLiteral("男")},

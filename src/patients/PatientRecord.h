@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/NameRule.h"
 #include "framework/ReportDataset.h"
 #include "patients/RecordNumbers.h"
 
@@ -13,6 +14,15 @@ class Database;
 // Every function throws DbError when the store refuses.
 class PatientRecord {
 public:
+    // The program whose rights guard patient records.
+    static inline const QString kProgram = QStringLiteral("患者信息");
+    static inline const QString kNoName = QStringLiteral("您没有填写患者姓名!");
+    static inline const QString kDuplicate = QStringLiteral("您录入的姓名已经存在!,请更名或加一个识别符号:如张强2");
+    // The patients' name rule: a new patient's name must differ from every
+    // other (one renamed later may share it), and leaving the name makes the
+    // code anew. Whoever registers a patient states it through here.
+    static NameRule nameRule();
+
     // The first values of a new patient: the next record number after the
     // sample prefix, 男, and today as first visit and next revisit. A record
     // number that cannot be read is left out (it can still be typed) and the

@@ -1,14 +1,17 @@
 #include "patients/TfmHZ_infoEdit.h"
 
 #include "catalogues/Doctors.h"
+#include "common/AccessibleNames.h"
 #include "common/FloatingPanel.h"
 #include "common/ImageRoutines.h"
 #include "common/WindowRoutines.h"
+#include "framework/AmountEdit.h"
 #include "framework/BackgroundWork.h"
 #include "framework/Report.h"
 #include "patients/PatientEditParts.h"
 #include "patients/PatientNotesPage.h"
 #include "patients/PatientRecord.h"
+#include "patients/Recalls.h"
 #include "pictures/PatientPicturesPage.h"
 
 #include <QAction>
@@ -36,8 +39,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString kTable = QStringLiteral("Oral_Patient");
 
 DateBox *dateBox(QWidget *parent, const QString &name)
 {
@@ -135,6 +136,10 @@ QGridLayout *TfmHZ_infoEdit::buildFields()
     edtNation = line("edtNation");
     edtIdCard = line("edtIdCard");
     edtEmail = line("edtEmail");
+    edtRecallMonths = new AmountEdit(AmountRule::count(), tsBase);
+    edtRecallMonths->setObjectName(QStringLiteral("edtRecallMonths"));
+    edtRecallMonths->setMaximumWidth(60);
+    lblNextRecall = NewControl<QLabel>(tsBase, QStringLiteral("lblNextRecall"));
     mmMemo = NewControl<QPlainTextEdit>(tsBase, QStringLiteral("mmMemo"));
     mmMemo->setTabChangesFocus(true);
 
@@ -146,8 +151,7 @@ QGridLayout *TfmHZ_infoEdit::buildFields()
         auto *label = new QLabel(caption, tsBase);
         label->setBuddy(control);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (control->accessibleName().isEmpty())
-            control->setAccessibleName(caption);
+        AccessibleNames::giveCaption(control, caption);
         grid->addWidget(label, row, col * 2);
         grid->addWidget(shown ? shown : control, row, col * 2 + 1, 1, span * 2 - 1);
     };
@@ -182,7 +186,13 @@ QGridLayout *TfmHZ_infoEdit::buildFields()
     place(6, 1, QStringLiteral("邮编"), edtZip);
     place(6, 2, QStringLiteral("民族"), edtNation, picked(edtNation, "Mz"));
     place(7, 0, QStringLiteral("身份证"), edtIdCard);
-    place(7, 1, QStringLiteral("邮件"), edtEmail, nullptr, 2);
+    place(7, 1, QStringLiteral("邮件"), edtEmail);
+    auto *recallRow = new QWidget(tsBase);
+    auto *recallLay = new QHBoxLayout(recallRow);
+    recallLay->setContentsMargins(0, 0, 0, 0);
+    recallLay->addWidget(edtRecallMonths);
+    recallLay->addWidget(lblNextRecall, 1);
+    place(7, 2, QStringLiteral("复诊间隔(月)"), edtRecallMonths, recallRow);
     place(8, 0, QStringLiteral("备注"), mmMemo, nullptr, 3);
     grid->setRowStretch(8, 1);
     for (int c : {1, 3, 5})
@@ -280,6 +290,7 @@ void TfmHZ_infoEdit::bindFields()
     binder->bind(edtType, QStringLiteral("hz_type"));
     binder->bind(dtFirst, QStringLiteral("hz_firstDate"));
     binder->bind(dtReturn, QStringLiteral("hz_Return_visit"));
+    binder->bind(edtRecallMonths, QStringLiteral("hz_RecallMonths"));
     binder->bind(edtCulture, QStringLiteral("hz_Culture"));
     binder->bind(edtProfessional, QStringLiteral("hz_Professional"));
     binder->bind(edtCountry, QStringLiteral("hz_country"));
@@ -300,14 +311,13 @@ void TfmHZ_infoEdit::bindFields()
     ADOQueryMaster->addAfterDelete([this](RecordSet &) { m_changedData = true; });
     // Two patients may share a name only when one was renamed later; a new one must
     // differ. Leaving the name makes the code anew.
-    useNameRule({kTable, QStringLiteral("hz_Name"), QStringLiteral("hz_SP"), NameRule::Renames::Allowed, NameRule::Code::Always},
-                edtName, {kNoName, kDuplicate});
+    useNameRule(PatientRecord::nameRule(), edtName, {kNoName, kDuplicate});
 
     // The order of the form, whatever the layout.
     const QList<QWidget *> order{edtBlh,     edtName,    cbSex,      edtAge,      edtTel,          edtMobile,
                                  edtAddress, edtSource,  edtDoctor,  edtMember,   edtMemberNo,     edtType,
                                  dtFirst,    dtReturn,   edtCulture, edtProfessional, edtCountry,  dtBirthday,
-                                 edtZip,     edtNation,  edtIdCard,  edtEmail,    mmMemo,          edtPhotoSize,
+                                 edtZip,     edtNation,  edtIdCard,  edtEmail,    edtRecallMonths, mmMemo,          edtPhotoSize,
                                  btnLoadPhoto, btnClearPhoto, btnPastePhoto, cbIme, btnImeDefault};
     for (int i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
@@ -328,6 +338,7 @@ void TfmHZ_infoEdit::connectCommands()
     connect(ADOQueryMaster, &RecordSet::stateChanged, this, &TfmHZ_infoEdit::updateCommands);
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmHZ_infoEdit::updateCommands);
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmHZ_infoEdit::showDoctorName);
+    connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmHZ_infoEdit::showNextRecall);
     connect(ADOQueryMaster, &RecordSet::reset, this, &TfmHZ_infoEdit::showDoctorName);
     connect(ADOQueryMaster, &RecordSet::valueChanged, this, [this](int, int field) {
         if (field < 0 || ADOQueryMaster->field(field).name.compare(QStringLiteral("hz_Medical"), Qt::CaseInsensitive) == 0)
@@ -496,6 +507,7 @@ void TfmHZ_infoEdit::afterOpen()
     pcInfo->setCurrentWidget(tsBase);
     edtName->setFocus();
     showDoctorName();
+    showNextRecall();
     updateCommands();
 }
 
@@ -558,7 +570,21 @@ void TfmHZ_infoEdit::afterSave()
     m_changedData = true;
     m_savedId = ADOQueryMaster->currentId();
     m_touched.push_back(m_savedId);
+    showNextRecall();
     ctx().prompter.MsgWarn(kSaved);
+}
+
+void TfmHZ_infoEdit::showNextRecall()
+{
+    const qint64 id = ADOQueryMaster->currentId();
+    QDate next;
+    try {
+        if (id > 0)
+            next = Recalls::nextRecall(ctx().db, id);
+    } catch (const DbError &) {
+        // Only a hint beside the box: the record shows without it.
+    }
+    lblNextRecall->setText(next.isValid() ? QStringLiteral("下次复诊: ") + next.toString(QStringLiteral("yyyy-MM-dd")) : QString());
 }
 
 void TfmHZ_infoEdit::updateCommands()
@@ -707,48 +733,22 @@ bool TfmHZ_infoEdit::saveImeDefault()
 
 // --- printing -----------------------------------------------------------------------
 
-bool TfmHZ_infoEdit::canPrintHere()
-{
-    const RecordSet *rs = ADOQueryMaster;
-    if (rs->state() != RecordSet::State::Browse || rs->currentRow() < 0)
-        return false;
-    if (!CanPrint) {
-        ctx().prompter.MsgWarn(kNoPrint);
-        return false;
-    }
-    return true;
-}
-
 std::unique_ptr<Report> TfmHZ_infoEdit::patientReport()
 {
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0)
-        return nullptr;
-    auto report = std::make_unique<Report>(ctx(), Report::kPatientRecord);
-    try {
-        report->setDataset(Report::kMaster, PatientRecord::patientForReport(ctx().db, id));
-        report->setDataset(Report::kCompany, PatientRecord::companyForReport(ctx().db));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return nullptr;
-    }
-    return report;
+    return recordReport(Report::kPatientRecord, [this](Report &report, qint64 id) {
+        report.setDataset(Report::kMaster, PatientRecord::patientForReport(ctx().db, id));
+        report.setDataset(Report::kCompany, PatientRecord::companyForReport(ctx().db));
+    });
 }
 
 bool TfmHZ_infoEdit::printClicked()
 {
-    if (!canPrintHere())
-        return false;
-    std::unique_ptr<Report> report = patientReport();
-    return report && report->preview(this);
+    return showRecordReport(RecordReportUse::Preview, [this] { return patientReport(); });
 }
 
 bool TfmHZ_infoEdit::designClicked()
 {
-    if (!canPrintHere())
-        return false;
-    std::unique_ptr<Report> report = patientReport();
-    return report && report->edit(this);
+    return showRecordReport(RecordReportUse::Design, [this] { return patientReport(); });
 }
 
 // --- pictures -----------------------------------------------------------------------

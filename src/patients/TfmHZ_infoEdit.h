@@ -5,6 +5,7 @@
 #include "framework/TfmDataEdit.h"
 #include "framework/WindowLinks.h"
 #include "patients/PatientEditParts.h"
+#include "patients/PatientRecord.h"
 #include "patients/PickLists.h"
 #include "patients/RecordNumbers.h"
 
@@ -13,7 +14,9 @@
 #include <memory>
 #include <vector>
 
+class AmountEdit;
 class PatientPicturesPage;
+class QLabel;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -46,8 +49,8 @@ public:
     static inline const QString kTitle = QStringLiteral("患者信息");
     static inline const QString kAddMode = QStringLiteral("Add-Oral_Patient-none");
 
-    static inline const QString kNoName = QStringLiteral("您没有填写患者姓名!");
-    static inline const QString kDuplicate = QStringLiteral("您录入的姓名已经存在!,请更名或加一个识别符号:如张强2");
+    static inline const QString kNoName = PatientRecord::kNoName;
+    static inline const QString kDuplicate = PatientRecord::kDuplicate;
     static inline const QString kSaved = QStringLiteral("数据已经成功保存!");
     static inline const QString kSettingSaved = QStringLiteral("设置已经成功保存!");
     static inline const QString kAskRenumber = QStringLiteral("病历号已经是设置好了的,您确定要再次设置!");
@@ -64,7 +67,6 @@ public:
     static inline const QString kPhotoFailed = QStringLiteral("图片载入失败,请保存后关闭该窗再重新进入该窗执行载入!");
     static inline const QString kNoClipboardPicture = QStringLiteral("剪贴板中没有图片!");
     static inline const QString kImeSaved = QStringLiteral("     设置成功!     ");
-    static inline const QString kNoPrint = QStringLiteral("您没有打印数据的权限,请联系管理员!");
     static inline const QString kIniNotWritten = QStringLiteral("设置文件无法写入: ");
 
     // What a modal run changed: whether a patient was saved or deleted (lists
@@ -109,6 +111,8 @@ public:
     QLineEdit *edtType;
     DateBox *dtFirst;
     DateBox *dtReturn;
+    AmountEdit *edtRecallMonths; // 复诊间隔(月): months between check-ups
+    QLabel *lblNextRecall;       // the next recall worked out from it
     QLineEdit *edtCulture;
     QLineEdit *edtProfessional;
     QLineEdit *edtCountry;
@@ -215,8 +219,8 @@ private:
     void newPatientDefaults(RecordSet &rs);
     void updateCommands();
     void showDoctorName();
+    void showNextRecall();
     QString doctorName(const QVariant &id);
-    bool canPrintHere();
 
     PickLists m_pickLists;
     QHash<QString, QToolButton *> m_pickButtons;

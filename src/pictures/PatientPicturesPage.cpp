@@ -3,6 +3,7 @@
 #include "common/AppContext.h"
 #include "common/FloatingPanel.h"
 #include "common/WindowRoutines.h"
+#include "common/StoreGuard.h"
 #include "notation/TfmpicGen.h"
 #include "pictures/CameraControl.h"
 #include "pictures/PictureListModel.h"
@@ -215,10 +216,12 @@ PicturePanel::PicturePanel(int slot, QWidget *parent) : QFrame(parent), m_slot(s
     lay->setContentsMargins(4, 4, 4, 4);
     lay->setSpacing(3);
     lay->addWidget(imgPicture, 1);
+    // The caption has a line of its own: beside three buttons it had room for two characters.
+    lay->addWidget(lblCaption);
     auto *row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(imgSymbol);
-    row->addWidget(lblCaption, 1);
+    row->addStretch(1);
     row->addWidget(btnImport);
     row->addWidget(btnSymbol);
     row->addWidget(btnCaption);
@@ -599,11 +602,7 @@ void PatientPicturesPage::reload()
 {
     std::vector<PictureRow> rows;
     if (m_patientId > 0) {
-        try {
-            rows = m_pictures.list(m_patientId);
-        } catch (const DbError &e) {
-            m_ctx.prompter.ShowError(e.message());
-        }
+        runGuarded(m_ctx.prompter, [&] { rows = m_pictures.list(m_patientId); });
     }
     m_model->setRows(std::move(rows));
     m_top = 0;
@@ -663,7 +662,7 @@ void PatientPicturesPage::showRows()
         sbRows->setRange(0, qMax(0, (rows + 1) / 2 - 2));
         sbRows->setValue(m_top / 2);
     }
-    try {
+    runGuarded(m_ctx.prompter, [&] {
         for (PicturePanel *p : panels) {
             const int row = m_top + p->slot();
             if (row >= rows) {
@@ -675,9 +674,7 @@ void PatientPicturesPage::showRows()
                 p->showRow(r.id, panelPicture(r.id), r.caption, r.hasOrientation ? m_model->orientation(r.id) : QImage());
             p->setCurrent(row == m_current);
         }
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
-    }
+    });
 }
 
 void PatientPicturesPage::resizeEvent(QResizeEvent *event)
@@ -717,7 +714,7 @@ bool PatientPicturesPage::storeImport(qint64 id, const QString &file)
         m_ctx.prompter.MsgWarn(kImportFailed + in.error);
         return false;
     }
-    try {
+    if (!runGuarded(m_ctx.prompter, [&] {
         if (id > 0) {
             m_pictures.setPicture(id, in.jpeg);
             m_model->pictureChanged(id);
@@ -728,10 +725,8 @@ bool PatientPicturesPage::storeImport(qint64 id, const QString &file)
             id = m_pictures.add(m_patientId, in.jpeg);
             m_model->append({id, QString(), false});
         }
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
+    }))
         return false;
-    }
     showRows();
     setCurrentRow(m_model->rowOf(id));
     m_ctx.prompter.MsgWarn(kImported);
@@ -782,12 +777,8 @@ bool PatientPicturesPage::changeOrientation(int row)
         m_ctx.prompter.MsgWarn(kNoSymbolChosen);
         return false;
     }
-    try {
-        m_pictures.setOrientation(id, PictureOps::toJpeg(symbol));
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
+    if (!runGuarded(m_ctx.prompter, [&] { m_pictures.setOrientation(id, PictureOps::toJpeg(symbol)); }))
         return false;
-    }
     m_model->orientationChanged(id);
     if (PicturePanel *p = panelOf(m_model->rowOf(id)))
         p->imgSymbol->setSymbol(m_model->orientation(id));
@@ -818,12 +809,8 @@ bool PatientPicturesPage::saveCaption()
     const QString caption = edtCaption->text();
     const int row = m_model->rowOf(id);
     if (row >= 0 && m_model->rows()[size_t(row)].caption != caption) {
-        try {
-            m_pictures.setCaption(id, caption);
-        } catch (const DbError &e) {
-            m_ctx.prompter.ShowError(e.message()); // the panel stays open with the text
-            return false;
-        }
+        if (!runGuarded(m_ctx.prompter, [&] { m_pictures.setCaption(id, caption); }))
+            return false; // the panel stays open with the text
         m_model->captionChanged(id, caption);
         if (PicturePanel *p = panelOf(row)) {
             p->lblCaption->setText(caption);
@@ -842,12 +829,8 @@ bool PatientPicturesPage::deleteCurrent()
     if (m_ctx.prompter.MsgAskOKCancel(kAskDelete, kDeleteTitle) != PromptButton::Ok)
         return false;
     const qint64 id = currentId();
-    try {
-        m_pictures.remove(id);
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
+    if (!runGuarded(m_ctx.prompter, [&] { m_pictures.remove(id); }))
         return false;
-    }
     const int row = m_current;
     m_model->remove(id);
     if (m_top >= m_model->rowCount() && m_top > 0)
@@ -867,12 +850,8 @@ bool PatientPicturesPage::bigPicture()
     }
     const qint64 id = currentId();
     QByteArray before;
-    try {
-        before = m_pictures.picture(id);
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
+    if (!runGuarded(m_ctx.prompter, [&] { before = m_pictures.picture(id); }))
         return false;
-    }
     auto *w = TfmBase::create<TfmBigPic>(m_ctx, this, before);
     if (!w)
         return false;
@@ -886,12 +865,8 @@ bool PatientPicturesPage::bigPicture()
         return true;
     if (mayChange && !mayChange())
         return false;
-    try {
-        m_pictures.setPicture(id, PictureOps::toJpeg(after));
-    } catch (const DbError &e) {
-        m_ctx.prompter.ShowError(e.message());
+    if (!runGuarded(m_ctx.prompter, [&] { m_pictures.setPicture(id, PictureOps::toJpeg(after)); }))
         return false;
-    }
     m_model->pictureChanged(id);
     if (PicturePanel *p = panelOf(m_model->rowOf(id)))
         p->clear();
@@ -997,12 +972,10 @@ bool PatientPicturesPage::addCapturedFrame(const QImage &frame)
     if (saveWithPatient) {
         ok = saveWithPatient(writes);
     } else {
-        try {
+        runGuarded(m_ctx.prompter, [&] {
             writes();
             ok = true;
-        } catch (const DbError &e) {
-            m_ctx.prompter.ShowError(e.message());
-        }
+        });
     }
     if (!ok || id < 0)
         return false;

@@ -259,7 +259,6 @@ private:
     CameraSettings settingsFromPanel(bool *ok) const;
     void fillCameraSettings(const CameraSettings &s);
     void fillCameras();
-    void capturedNow();
 
     AppContext &m_ctx;
     PatientPictures m_pictures;

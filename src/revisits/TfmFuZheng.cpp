@@ -7,6 +7,7 @@
 #include "framework/GridView.h"
 #include "framework/Report.h"
 #include "framework/RichNoteEdit.h"
+#include "common/StoreGuard.h"
 #include "notation/RichTextBar.h"
 #include "notation/TfmpicGen.h"
 #include "notation/TfmpicGenRuYa.h"
@@ -410,11 +411,9 @@ void TfmFuZheng::searchTyped(const QString &text)
     pnlSearch->move(at);
     pnlSearch->show();
     pnlSearch->raise();
-    try {
+    runGuarded(ctx().prompter, [&] {
         m_patientRows->search(text, PatientSearchIndex::Initials | PatientSearchIndex::Name);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 bool TfmFuZheng::choosePatient(qint64 patientId)
@@ -425,11 +424,7 @@ bool TfmFuZheng::choosePatient(qint64 patientId)
         m_patientId = patientId;
         m_patientName = m_records.patientName(patientId);
         edtPatient->setText(m_patientName);
-        try {
-            newVisitDefaults(*rs);
-        } catch (const DbError &e) {
-            ctx().prompter.ShowError(e.message());
-        }
+        runGuarded(ctx().prompter, [&] { newVisitDefaults(*rs); });
         pnlSearch->hide();
         updateTitle();
         return true;
@@ -440,15 +435,13 @@ bool TfmFuZheng::choosePatient(qint64 patientId)
         rs->cancel();
     }
     m_patientId = patientId;
-    try {
+    runGuarded(ctx().prompter, [&] {
         m_patientName = m_records.patientName(patientId);
         edtPatient->setText(m_patientName);
         openVisits();
         if (rs->isEmpty() && ctx().prompter.MsgAskOKCancel(kAskFirstVisit) == PromptButton::Ok)
             addClicked();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
     pnlSearch->hide();
     fillStrip();
     return true;
@@ -474,7 +467,7 @@ void TfmFuZheng::fillStrip()
     const QSignalBlocker block(lvVisits);
     lvVisits->clear();
     if (m_patientId > 0) {
-        try {
+        runGuarded(ctx().prompter, [&] {
             const QList<RevisitRecords::Visit> visits = m_records.visits(m_patientId);
             for (int k = 1; k <= visits.size(); ++k) {
                 auto *item = new QListWidgetItem(
@@ -482,9 +475,7 @@ void TfmFuZheng::fillStrip()
                 item->setData(Qt::UserRole, visits.at(k - 1).id);
                 item->setToolTip(QStringLiteral("第%1次复诊").arg(visits.at(k - 1).number));
             }
-        } catch (const DbError &e) {
-            ctx().prompter.ShowError(e.message());
-        }
+        });
     }
     syncStrip();
 }
@@ -636,13 +627,11 @@ void TfmFuZheng::loadPictures()
     const qint64 visit = ADOQueryMaster->currentId();
     std::vector<PictureRow> rows;
     if (visit >= 0) {
-        try {
+        runGuarded(ctx().prompter, [&] {
             const QList<qint64> ids = m_records.pictureIds(visit);
             for (int i = 0; i < ids.size(); ++i)
                 rows.push_back({ids.at(i), QStringLiteral("%1/%2").arg(i + 1).arg(ids.size()), false});
-        } catch (const DbError &e) {
-            ctx().prompter.ShowError(e.message());
-        }
+        });
     }
     // Thumbnails made for this patient are kept: going back to a visit decodes nothing again.
     m_pictures->setRows(std::move(rows), m_thumbsPatient == m_patientId);
@@ -715,18 +704,10 @@ bool TfmFuZheng::storeNewVisitWith(const QByteArray &picture)
             values.insert(def.name, v);
     }
     qint64 id = -1;
-    try {
-        id = m_records.insertVisit(values, {picture});
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { id = m_records.insertVisit(values, {picture}); }))
         return false;
-    }
     rs->cancel();
-    try {
-        openVisits(id);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    runGuarded(ctx().prompter, [&] { openVisits(id); });
     fillStrip();
     ctx().prompter.MsgWarn(kPictureDone);
     return true;
@@ -737,12 +718,8 @@ bool TfmFuZheng::deletePicture()
     const qint64 id = m_pictures->idAt(lvPictures->currentIndex().row());
     if (id < 0)
         return false;
-    try {
-        m_records.deletePicture(id);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { m_records.deletePicture(id); }))
         return false;
-    }
     m_pictures->remove(id);
     ctx().prompter.MsgWarn(kPictureDeleted);
     loadPictures();
@@ -754,13 +731,11 @@ bool TfmFuZheng::showBigPicture(int position)
     if (position < 0 || position >= m_pictures->rowCount())
         return false;
     QImage img;
-    try {
+    if (!runGuarded(ctx().prompter, [&] {
         // At most a large screen's size: a camera's photo is not held whole.
         img = ReadPictureFitted(m_records.picture(m_pictures->idAt(position)), kBigPictureBox);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    }))
         return false;
-    }
     m_bigPosition = position;
     lvPictures->setCurrentIndex(m_pictures->index(position));
     imgBig->setImage(img);
@@ -785,52 +760,26 @@ bool TfmFuZheng::stepBigPicture(int step)
 
 // --- printing -----------------------------------------------------------------------------
 
-bool TfmFuZheng::canPrintHere()
-{
-    const RecordSet *rs = ADOQueryMaster;
-    if (rs->state() != RecordSet::State::Browse || rs->currentRow() < 0)
-        return false;
-    if (!CanPrint) {
-        ctx().prompter.MsgWarn(kNoPrint);
-        return false;
-    }
-    return true;
-}
-
 std::unique_ptr<Report> TfmFuZheng::visitReport()
 {
-    const qint64 id = ADOQueryMaster->currentId();
-    if (id < 0)
-        return nullptr;
-    auto report = std::make_unique<Report>(ctx(), Report::kRevisitRecord);
-    try {
+    return recordReport(Report::kRevisitRecord, [this](Report &report, qint64 id) {
         const RevisitRecords::Printout p = m_records.printout(id);
-        report->setDataset(Report::kMaster, p.master);
-        report->setDataset(Report::kCompany, PatientRecord::companyForReport(ctx().db));
-        report->setVariable(QStringLiteral("Title"), QString(ctx().login.CurrentCompanyName + QStringLiteral("诊所病历")));
-        report->setVariable(QStringLiteral("BLH"), p.recordNumber);
-        report->setVariable(QStringLiteral("YinSheng"), p.doctor);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return nullptr;
-    }
-    return report;
+        report.setDataset(Report::kMaster, p.master);
+        report.setDataset(Report::kCompany, PatientRecord::companyForReport(ctx().db));
+        report.setVariable(QStringLiteral("Title"), QString(ctx().login.CurrentCompanyName + QStringLiteral("诊所病历")));
+        report.setVariable(QStringLiteral("BLH"), p.recordNumber);
+        report.setVariable(QStringLiteral("YinSheng"), p.doctor);
+    });
 }
 
 bool TfmFuZheng::printClicked()
 {
-    if (!canPrintHere())
-        return false;
-    std::unique_ptr<Report> report = visitReport();
-    return report && report->preview(this);
+    return showRecordReport(RecordReportUse::Preview, [this] { return visitReport(); });
 }
 
 bool TfmFuZheng::designClicked()
 {
-    if (!canPrintHere())
-        return false;
-    std::unique_ptr<Report> report = visitReport();
-    return report && report->edit(this);
+    return showRecordReport(RecordReportUse::Design, [this] { return visitReport(); });
 }
 
 // --- keys -----------------------------------------------------------------------------------

@@ -56,7 +56,6 @@ public:
     static inline const QString kFirstPicture = QStringLiteral("已经是第一张了!");
     static inline const QString kLastPicture = QStringLiteral("已经是最后一张了!");
     static inline const QString kNoSymbolHere = QStringLiteral("光标所在控件不支持插入图像符号!");
-    static inline const QString kNoPrint = QStringLiteral("您没有打印数据的权限,请联系管理员!");
 
     // Opens the window modally: the navigation's "添加病历(复诊)" without a patient,
     // the patient lists' "查看添加复诊" on one patient.
@@ -171,7 +170,6 @@ private:
     void newVisitDefaults(RecordSet &rs);
     void pageChanged(int index);
     bool storeNewVisitWith(const QByteArray &picture);
-    bool canPrintHere();
 
     RevisitRecords m_records;
     PatientListRows *m_patientRows = nullptr;

@@ -1,5 +1,6 @@
 #include "users/GroupAssignWindow.h"
 
+#include "common/StoreGuard.h"
 #include "users/GroupTree.h"
 
 #include <QApplication>
@@ -71,12 +72,10 @@ void GroupAssignWindow::buildTree()
 
 void GroupAssignWindow::reload()
 {
-    try {
+    runGuarded(ctx().prompter, [&] {
         qyMembers->refresh();
         buildTree();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 qint64 GroupAssignWindow::groupOf(const QTreeWidgetItem *item)
@@ -87,13 +86,11 @@ qint64 GroupAssignWindow::groupOf(const QTreeWidgetItem *item)
 void GroupAssignWindow::dropMember(qint64 memberId, const QPoint &pos)
 {
     const qint64 group = groupOf(rtvGroup->itemAt(pos));
-    try {
+    runGuarded(ctx().prompter, [&] {
         if (group >= 0)
             m_source.assign(ctx().db, memberId, group);
         buildTree();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 QMimeData *GroupAssignWindow::dragData(int record) const

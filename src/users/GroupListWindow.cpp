@@ -1,4 +1,5 @@
 #include "users/GroupListWindow.h"
+#include "common/StoreGuard.h"
 
 #include <QLineEdit>
 #include <QTimer>
@@ -35,13 +36,11 @@ bool GroupListWindow::checkBeforePost()
     }
     if (rs->state() != RecordSet::State::Insert)
         return true;
-    try {
-        if (!m_setup.nameTaken(ctx().db, name))
-            return true;
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    bool taken = false;
+    if (!runGuarded(ctx().prompter, [&] { taken = m_setup.nameTaken(ctx().db, name); }))
         return false;
-    }
+    if (!taken)
+        return true;
     ctx().prompter.MsgWarn(m_setup.duplicate);
     if (m_setup.dropDuplicate) {
         // Dropped once the refused save has returned.

@@ -1,5 +1,6 @@
 #include "users/TfmAuthorUser.h"
 
+#include "common/StoreGuard.h"
 #include "users/UserAccounts.h"
 
 #include <QCheckBox>
@@ -166,24 +167,20 @@ void TfmAuthorUser::showSingle()
 {
     // A change not yet saved is kept before another user or program is shown.
     if (m_hasRow && btnSave->isEnabled() && (m_shownUser != userId() || m_shownProgram != programId())) {
-        try {
+        runGuarded(ctx().prompter, [&] {
             Permissions::setFive(ctx().db, m_shownUser, m_shownProgram, shownFive());
-        } catch (const DbError &e) {
-            ctx().prompter.ShowError(e.message());
-        }
+        });
     }
     m_shownUser = userId();
     m_shownProgram = programId();
     m_hasRow = false;
     m_stored = {};
-    try {
+    runGuarded(ctx().prompter, [&] {
         if (m_shownUser >= 0 && m_shownProgram >= 0) {
             m_hasRow = Permissions::hasRow(ctx().db, m_shownUser, m_shownProgram);
             m_stored = Permissions::rightsOf(ctx().db, m_shownUser, m_shownProgram);
         }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
     // Rows are only ever made by the one-time grant: without one the boxes rest.
     const Rights::Five f = m_stored;
     cbRun->setChecked(f.run);
@@ -199,13 +196,9 @@ bool TfmAuthorUser::saveSingle()
 {
     if (!m_hasRow)
         return false;
-    try {
-        if (!Permissions::setFive(ctx().db, m_shownUser, m_shownProgram, shownFive()))
-            return false;
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, false,
+                    [&] { return Permissions::setFive(ctx().db, m_shownUser, m_shownProgram, shownFive()); }))
         return false;
-    }
     m_stored = shownFive();
     btnSave->setEnabled(false);
     return true;
@@ -222,12 +215,10 @@ void TfmAuthorUser::batchClicked(Rights::Element right)
     }
     saveSingle();
     bool changed = false;
-    try {
+    if (!runGuarded(ctx().prompter, [&] {
         changed = Permissions::setRightWhereRows(ctx().db, userId(), programId(), gridPrograms(), right, *v);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    }))
         return;
-    }
     // Success is said only when something was stored.
     ctx().prompter.ShowMessage(changed ? kChanged : kNoRowForModule);
     m_shownProgram = -1;
@@ -243,12 +234,10 @@ void TfmAuthorUser::grantOnceClicked()
     const std::optional<bool> v = Permissions::parseYesNo(ctx().prompter.InputText(kInputTitle, kInputPrompt));
     if (!v)
         return;
-    try {
+    if (!runGuarded(ctx().prompter, [&] {
         Permissions::grantOnce(ctx().db, userId(), gridPrograms(), *v, ctx().login.CurrentCompanyID.toLongLong());
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    }))
         return;
-    }
     ctx().prompter.ShowMessage(kGranted);
     m_shownProgram = -1;
     m_hasRow = false;

@@ -1,6 +1,7 @@
 #include "users/TfmLogin.h"
 #include "common/AppContext.h"
 #include "common/WindowRoutines.h"
+#include "common/StoreGuard.h"
 #include "users/TfmUpdatePass.h"
 #include "users/UserAccounts.h"
 
@@ -45,11 +46,7 @@ TfmLogin::TfmLogin(AppContext &ctx, QWidget *owner) : QDialog(owner), m_ctx(ctx)
     LayOutFixedDialog(this, grid, {btnOk, btnCancel});
     setWindowFlag(Qt::WindowStaysOnTopHint);
 
-    try {
-        Uname->addItems(UserAccounts::userNames(ctx.db));
-    } catch (const DbError &e) {
-        ctx.prompter.ShowError(e.message());
-    }
+    runGuarded(ctx.prompter, [&] { Uname->addItems(UserAccounts::userNames(ctx.db)); });
     Uname->setCurrentIndex(Uname->count() > 0 ? 0 : -1);
 }
 

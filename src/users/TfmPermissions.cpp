@@ -1,5 +1,6 @@
 #include "users/TfmPermissions.h"
 
+#include "common/StoreGuard.h"
 #include "users/GroupTree.h"
 #include "users/TfmProToProGroup.h"
 #include "users/TfmUserToGroup.h"
@@ -46,10 +47,12 @@ TfmPermissions::TfmPermissions(AppContext &ctx, QWidget *owner) : TFormNoarMal(c
 
     rtvUserGroup = new QTreeWidget(client());
     rtvUserGroup->setObjectName(QStringLiteral("rtvUserGroup"));
+    rtvUserGroup->setAccessibleName(QStringLiteral("用户组和用户"));
     rtvUserGroup->setHeaderHidden(true);
     rtvUserGroup->viewport()->installEventFilter(this);
     rtvProGroup = new QTreeWidget(client());
     rtvProGroup->setObjectName(QStringLiteral("rtvProGroup"));
+    rtvProGroup->setAccessibleName(QStringLiteral("程序模块组和程序"));
     rtvProGroup->setHeaderHidden(true);
     rtvProGroup->viewport()->installEventFilter(this);
     lbRefreshUsers = link(QStringLiteral("[刷新树]"), QStringLiteral("lbRefreshUsers"), client());
@@ -137,21 +140,13 @@ void TfmPermissions::prepare()
 void TfmPermissions::buildUserTree()
 {
     m_user.reset();
-    try {
-        GroupTree::fill(rtvUserGroup, UserGroups::userGroupTree(ctx().db));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    runGuarded(ctx().prompter, [&] { GroupTree::fill(rtvUserGroup, UserGroups::userGroupTree(ctx().db)); });
 }
 
 void TfmPermissions::buildProgramTree()
 {
     m_program.reset();
-    try {
-        GroupTree::fill(rtvProGroup, UserGroups::programGroupTree(ctx().db));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    runGuarded(ctx().prompter, [&] { GroupTree::fill(rtvProGroup, UserGroups::programGroupTree(ctx().db)); });
 }
 
 QTreeWidgetItem *TfmPermissions::userNode(const QString &name) const { return GroupTree::find(rtvUserGroup, name); }
@@ -188,26 +183,22 @@ std::optional<qint64> TfmPermissions::selectedSubject()
 
 void TfmPermissions::openRows(const Permissions::RowsQuery &q)
 {
-    try {
+    runGuarded(ctx().prompter, [&] {
         ado_Qx->setSql(q.sql, q.values);
         ado_Qx->open();
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmPermissions::showRows(qint64 subject)
 {
-    try {
+    runGuarded(ctx().prompter, [&] {
         if (!m_program)
             openRows(Permissions::rowsOf(subject));
         else if (m_program->group)
             openRows(Permissions::rowsOf(subject, Permissions::programsOfGroup(ctx().db, m_program->id)));
         else
             openRows(Permissions::rowsOf(subject, QList<qint64>{m_program->id}));
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    });
 }
 
 void TfmPermissions::pressUserNode(QTreeWidgetItem *item)
@@ -303,12 +294,8 @@ bool TfmPermissions::storePending()
     if (!ado_Qx->isEditing())
         return true;
     const int row = ado_Qx->currentRow();
-    try {
-        if (ado_Qx->post())
-            return true;
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-    }
+    if (runGuarded(ctx().prompter, false, [&] { return ado_Qx->post(); }))
+        return true;
     // Refused: the boxes show the stored rights again.
     ado_Qx->cancel();
     showRowValues(row);
@@ -364,12 +351,8 @@ void TfmPermissions::grantToSelected(const std::function<void(Database &, qint64
     const std::optional<qint64> subject = selectedSubject();
     if (!subject)
         return;
-    try {
-        grant(ctx().db, *subject, ctx().login.CurrentCompanyID.toLongLong());
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { grant(ctx().db, *subject, ctx().login.CurrentCompanyID.toLongLong()); }))
         return;
-    }
     ctx().prompter.MsgWarn(kDone);
     openRows({ado_Qx->sql(), ado_Qx->sqlValues()});
 }
@@ -392,12 +375,8 @@ void TfmPermissions::inheritClicked()
         ctx().prompter.MsgWarn(kNoPseudoId);
         return;
     }
-    try {
-        Permissions::inherit(ctx().db, m_user->id, *group);
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runGuarded(ctx().prompter, [&] { Permissions::inherit(ctx().db, m_user->id, *group); }))
         return;
-    }
     ctx().prompter.MsgWarn(kInherited);
     openRows({ado_Qx->sql(), ado_Qx->sqlValues()});
 }

@@ -1,4 +1,5 @@
 #include "users/TfmUserGroup.h"
+#include "common/StoreGuard.h"
 
 #include "users/UserGroups.h"
 
@@ -18,13 +19,11 @@ TfmUserGroup::TfmUserGroup(AppContext &ctx, QWidget *owner)
 
     // After the rights check the base added first.
     ADOQueryMaster->addBeforeInsert([this](RecordSet &) {
-        try {
-            if (UserGroups::canAddGroup(this->ctx().db))
-                return true;
-        } catch (const DbError &e) {
-            this->ctx().prompter.ShowError(e.message());
+        bool may = false;
+        if (!runGuarded(this->ctx().prompter, [&] { may = UserGroups::canAddGroup(this->ctx().db); }))
             return false;
-        }
+        if (may)
+            return true;
         this->ctx().prompter.MsgWarn(UserGroups::kLimitReached);
         return false;
     });

@@ -1,4 +1,5 @@
 #include "users/TfmUserMange.h"
+#include "common/StoreGuard.h"
 
 #include "users/TfmUserMangeEdit.h"
 #include "users/UserAccounts.h"
@@ -34,8 +35,6 @@ TfmUserMange::TfmUserMange(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse
     btnResetPassword->setEnabled(ctx.login.isAdministrator());
     btnResetPassword->setToolTip(QStringLiteral("把所选用户的密码恢复为初始密码,该用户下次登录时须设置新密码"));
     addMenuButton(QStringLiteral("编辑"));
-    disconnect(nDel, &QAction::triggered, nullptr, nullptr);
-    connect(nDel, &QAction::triggered, this, &TfmUserMange::deleteUser);
 }
 
 void TfmUserMange::openWindow(AppContext &ctx, QWidget *owner)
@@ -43,7 +42,7 @@ void TfmUserMange::openWindow(AppContext &ctx, QWidget *owner)
     TfmBase::openModal<TfmUserMange>(ctx, owner);
 }
 
-void TfmUserMange::deleteUser()
+void TfmUserMange::deleteClicked()
 {
     if (TfmUserMangeEdit::refuseAdministratorDelete(ctx(), *ADOQueryMaster))
         return;
@@ -66,13 +65,11 @@ void TfmUserMange::resetPassword()
     if (ctx().prompter.MsgAskOKCancel(QStringLiteral("确定把用户【%1】的密码恢复为初始密码吗?\n该用户下次登录时须设置新密码。").arg(name))
         != PromptButton::Ok)
         return;
-    try {
-        if (!UserAccounts::resetPassword(ctx().db, id)) {
-            ctx().prompter.MsgWarn(QStringLiteral("该用户已不存在!"));
-            return;
-        }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    bool reset = false;
+    if (!runGuarded(ctx().prompter, [&] { reset = UserAccounts::resetPassword(ctx().db, id); }))
+        return;
+    if (!reset) {
+        ctx().prompter.MsgWarn(QStringLiteral("该用户已不存在!"));
         return;
     }
     ctx().prompter.MsgWarn(QStringLiteral("密码已恢复为初始密码 %1,该用户下次登录时须设置新密码。").arg(ctx().initialPassword()));

@@ -23,5 +23,5 @@ public:
     // then chooses his own. Only the administrator may do it.
     void resetPassword();
     // "删除": the administrator is refused before the question is asked.
-    void deleteUser();
+    void deleteClicked() override;
 };

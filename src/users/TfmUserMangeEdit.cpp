@@ -1,6 +1,7 @@
 #include "users/TfmUserMangeEdit.h"
 
 #include "common/WindowRoutines.h"
+#include "common/StoreGuard.h"
 #include "users/UserAccounts.h"
 
 #include <QGridLayout>
@@ -69,8 +70,6 @@ TfmUserMangeEdit::TfmUserMangeEdit(AppContext &ctx, QWidget *owner) : TfmDataPic
     connect(btnCropStart, &QPushButton::clicked, this, &TfmUserMangeEdit::startCrop);
     connect(btnCropApply, &QPushButton::clicked, this, &TfmUserMangeEdit::applyCrop);
     DBImageEx1->installEventFilter(this);
-    disconnect(sbDel, &QToolButton::clicked, nullptr, nullptr);
-    connect(sbDel, &QToolButton::clicked, this, &TfmUserMangeEdit::deleteUser);
     ADOQueryMaster->addBeforeDelete([this](RecordSet &rs) { return !refuseAdministratorDelete(this->ctx(), rs); });
 }
 
@@ -94,19 +93,21 @@ bool TfmUserMangeEdit::checkBeforePost()
         return false;
     }
     const bool adding = rs->state() == RecordSet::State::Insert;
-    try {
-        if (!adding && UserAccounts::renamesAdministrator(ctx().db, rs->currentId(), name)) {
-            ctx().prompter.MsgWarn(kNoRename);
-            return false;
-        }
-        // Also on rename: a second "管理员" would hold every right.
-        if (UserAccounts::nameTaken(ctx().db, name, adding ? -1 : rs->currentId())) {
-            ctx().prompter.ShowMessage(kDuplicate);
-            edtName->setFocus();
-            return false;
-        }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    bool renames = false;
+    bool taken = false;
+    if (!runGuarded(ctx().prompter, [&] {
+            renames = !adding && UserAccounts::renamesAdministrator(ctx().db, rs->currentId(), name);
+            // Also on rename: a second "管理员" would hold every right.
+            taken = !renames && UserAccounts::nameTaken(ctx().db, name, adding ? -1 : rs->currentId());
+        }))
+        return false;
+    if (renames) {
+        ctx().prompter.MsgWarn(kNoRename);
+        return false;
+    }
+    if (taken) {
+        ctx().prompter.ShowMessage(kDuplicate);
+        edtName->setFocus();
         return false;
     }
     if (name != rs->value(QStringLiteral("USERNAME")).toString())

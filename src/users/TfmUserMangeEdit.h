@@ -38,6 +38,7 @@ public:
     // "删除": the administrator is refused before the question is asked; a
     // deletion is confirmed afterwards.
     bool deleteUser();
+    bool deleteClicked() override { return deleteUser(); }
 
     // Whether the current row of rs is the administrator's, which is never
     // deleted; says so when it is. The list and this window ask it before the

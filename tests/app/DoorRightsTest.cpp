@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
 #include "support/WindowDriver.h"
+#include "support/Builders.h"
 
 #include "app/Commands.h"
 #include "app/TfmMain.h"
@@ -64,11 +65,11 @@ private slots:
         QFETCH(bool, allowed);
         TestEnv env(TestEnv::Options{.forceSqlite = true});
         logIn(env, who, rights);
-        env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("王医生")}});
+        addDoctor(env.db, QStringLiteral("王医生"));
         // A copy someone made earlier, which a restore would bring back.
         const QString earlier = env.path(QStringLiteral("earlier.BAK"));
         QVERIFY(DataBackup(env.db).backup(earlier).ok);
-        env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")}});
+        addDoctor(env.db, QStringLiteral("李医生"));
         const Opener menuItem = Commands::standard().opener(QStringLiteral("数据备份"));
         QVERIFY(menuItem);
 

@@ -11,6 +11,7 @@
 #include "users/TfmLogin.h"
 #include "users/TfmUpdatePass.h"
 #include "support/WindowDriver.h"
+#include "support/Builders.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -84,7 +85,7 @@ QAction *menuItem(QMainWindow &w, const QString &caption)
 
 const QStringList kAllItems{
     "新患者登记", "患者信息查询", "全部患者信息", "专业术语管理", "医生信息", "收费管理", "收费项目", "收费信息查询",
-    "登记预约", "预约统计", "义齿加工管理", "义齿加工厂信息", "加工对象", "加工色号", "义齿加工查询", "用户管理",
+    "登记预约", "预约统计", "复诊提醒", "义齿加工管理", "加工进度", "义齿加工厂信息", "加工对象", "加工色号", "义齿加工查询", "用户管理",
     "程序数据", "权限设置", "企业单位信息设置", "密码修改", "数据备份", "数据更新", "在线升级", "关于我们", "打开导航",
     "背景图标设置"};
 
@@ -206,8 +207,8 @@ private slots:
         TfmMain w(env.context());
         QCOMPARE(menuLayout(w),
                  QStringLiteral("基础信息:新患者登记,患者信息查询,全部患者信息,-,专业术语管理,医生信息 | "
-                                "收费管理:收费管理,收费项目,收费信息查询 | 预约管理:登记预约,预约统计 | "
-                                "外加工管理:义齿加工管理,义齿加工厂信息,加工对象,加工色号,-,义齿加工查询 | "
+                                "收费管理:收费管理,收费项目,收费信息查询 | 预约管理:登记预约,预约统计,复诊提醒 | "
+                                "外加工管理:义齿加工管理,加工进度,义齿加工厂信息,加工对象,加工色号,-,义齿加工查询 | "
                                 "系统管理:用户管理,(程序数据),(权限设置),企业单位信息设置,-,密码修改,数据备份,-,"
                                 "(数据更新),在线升级 | 关于我们 | 打开导航 | 背景图标设置"));
         w.show();
@@ -315,8 +316,8 @@ private slots:
     void todaysAppointments()
     {
         TestEnv env; // today is 2024-03-05
-        const qint64 p = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")}});
-        const qint64 d = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("王医生")}});
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
+        const qint64 d = addDoctor(env.db, QStringLiteral("王医生"));
         const QDate today(2024, 3, 5);
         addReservation(env, p, d, QDateTime(today.addDays(-1), QTime(23, 59)), QStringLiteral("昨天"));
         addReservation(env, p, d, QDateTime(today.addDays(1), QTime(0, 0)), QStringLiteral("明天零点"));
@@ -356,7 +357,7 @@ private slots:
     void noAppointmentsNoPanel()
     {
         TestEnv env;
-        const qint64 p = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")}});
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         addReservation(env, p, 0, QDateTime(QDate(2024, 3, 6), QTime(9, 0)), QStringLiteral("明天"));
         TfmMain w(env.context());
         w.show();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
@@ -11,15 +12,13 @@ namespace AppointmentFixture {
 
 inline qint64 patient(TestEnv &env, const QString &name, const QString &sp = {}, const QString &mobile = {})
 {
-    return env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), name},
-                                                             {QStringLiteral("hz_SP"), sp},
+    return addPatient(env.db, name, {{QStringLiteral("hz_SP"), sp},
                                                              {QStringLiteral("hz_Moblie"), mobile}});
 }
 
 inline qint64 doctor(TestEnv &env, const QString &name)
 {
-    return env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), name},
-                                                             {QStringLiteral("Medical_Title"), QStringLiteral("主治医师")}});
+    return addDoctor(env.db, name, {{QStringLiteral("Medical_Title"), QStringLiteral("主治医师")}});
 }
 
 // An appointment at `at`, booked on `booked` (invalid: no booking day).

@@ -11,6 +11,8 @@
 #include "common/FloatingPanel.h"
 
 #include <QChart>
+#include "framework/SumBarChart.h"
+
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -200,6 +202,49 @@ private slots:
         QCOMPARE(q.value(4).toString(), QStringLiteral("1小时30分钟"));
         QCOMPARE(q.value(5).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
         QCOMPARE(q.value(6).toString(), QStringLiteral("管理员"));
+    }
+
+    // A patient not registered yet is registered from the search panel and
+    // becomes the appointment's patient; without the right to add patients, not.
+    void newPatientWhileBooking()
+    {
+        TestEnv env;
+        patient(env, QStringLiteral("张强"), QStringLiteral("ZQ"));
+        auto w = open<TfmAddYY>(env);
+        QTest::mouseClick(w->btnFindPatient, Qt::LeftButton);
+        typeText(w->edtSearch, QStringLiteral("赵六"));
+        QCOMPARE(w->qyPatients->rowCount(), 0);
+        w->btnNewPatient->click();
+        QVERIFY(w->pnlNewPatient->isVisible());
+        QCOMPARE(w->edtNewName->text(), QStringLiteral("赵六"));
+        w->edtNewName->setText(QStringLiteral("张强"));
+        w->btnRegister->click();
+        QCOMPARE(env.prompter.last(), QStringLiteral("您录入的姓名已经存在!,请更名或加一个识别符号:如张强2"));
+        QVERIFY(w->pnlNewPatient->isVisible());
+        w->edtNewName->setText(QStringLiteral("赵六"));
+        pick(w->cbNewSex, QStringLiteral("女"));
+        typeInto(w->edtNewMobile, QStringLiteral("13700003333"));
+        w->btnRegister->click();
+        QVERIFY(!w->pnlNewPatient->isVisible());
+        QVERIFY(!w->pnlPatient->isVisible());
+        const qint64 id = env.db.scalar(QStringLiteral("SELECT ID FROM Oral_Patient WHERE hz_Name = ?"), {QStringLiteral("赵六")}).toLongLong();
+        QVERIFY(id > 0);
+        QCOMPARE(w->draft().patientId, id);
+        QCOMPARE(w->cbPatient->currentText(), QStringLiteral("赵六"));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT hz_SP FROM Oral_Patient WHERE ID = ?"), {id}).toString(), QStringLiteral("ZL"));
+        // The search finds the new patient at once.
+        QTest::mouseClick(w->btnFindPatient, Qt::LeftButton);
+        w->edtSearch->clear();
+        typeText(w->edtSearch, QStringLiteral("zl"));
+        QCOMPARE(column(w->qyPatients, QStringLiteral("hz_Name")), QStringList{QStringLiteral("赵六")});
+
+        env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("患者信息"), QStringLiteral("True|False|True|True|True|True|True")}});
+        w->btnNewPatient->click();
+        w->edtNewName->setText(QStringLiteral("钱七"));
+        w->btnRegister->click();
+        QCOMPARE(env.prompter.last(), QStringLiteral("您没有增加数据的权限,请联系管理员!"));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient WHERE hz_Name = ?"), {QStringLiteral("钱七")}).toInt(), 0);
+        QCOMPARE(w->draft().patientId, id);
     }
 
     void startThatPassedWhileOpenIsRefusedAtSave()

@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
+#include "support/Builders.h"
 
 #include "access/Authority.h"
 #include "catalogues/TfmYSinfo.h"
@@ -24,11 +25,10 @@ using namespace WindowDriver;
 class DoctorWindowsTest : public QObject {
     Q_OBJECT
 
-    static qint64 addDoctor(TestEnv &env, const QString &name, const QString &sp)
+    // The columns of a doctor these tests list by code.
+    static QVariantMap coded(const QString &sp)
     {
-        return env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), name},
-                                                                 {QStringLiteral("Medical_sp"), sp},
-                                                                 {QStringLiteral("Medical_sex"), QStringLiteral("男")}});
+        return {{QStringLiteral("Medical_sp"), sp}, {QStringLiteral("Medical_sex"), QStringLiteral("男")}};
     }
 
     static QStringList names(const RecordSet *rs)
@@ -43,7 +43,7 @@ private slots:
     void newDoctorIsCheckedAndSaved()
     {
         TestEnv env;
-        addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
+        addDoctor(env.db, QStringLiteral("张伟"), coded(QStringLiteral("ZW")));
         auto w = openRecord<TfmYsinfo_Edit>(env, QStringLiteral("Add-Oral_Medical-none"));
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("医生信息"));
@@ -90,8 +90,8 @@ private slots:
     void typedSpellingCodeIsKeptAndRenamesAreChecked()
     {
         TestEnv env;
-        addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
-        const qint64 other = addDoctor(env, QStringLiteral("王芳"), QStringLiteral("WF"));
+        addDoctor(env.db, QStringLiteral("张伟"), coded(QStringLiteral("ZW")));
+        const qint64 other = addDoctor(env.db, QStringLiteral("王芳"), coded(QStringLiteral("WF")));
         auto w = openRecord<TfmYsinfo_Edit>(env, QStringLiteral("Edit-Oral_Medical-%1").arg(other));
         QCOMPARE(w->edtName->text(), QStringLiteral("王芳"));
         w->edtName->setFocus();
@@ -111,7 +111,7 @@ private slots:
     void photoIsLoadedScaledPastedAndCleared()
     {
         TestEnv env;
-        const qint64 id = addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
+        const qint64 id = addDoctor(env.db, QStringLiteral("张伟"), coded(QStringLiteral("ZW")));
         QImage big(800, 600, QImage::Format_RGB32);
         big.fill(Qt::darkCyan);
         const QString file = env.path(QStringLiteral("photo.png"));
@@ -144,9 +144,9 @@ private slots:
     void typingNarrowsTheList()
     {
         TestEnv env;
-        addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
-        addDoctor(env, QStringLiteral("王芳"), QStringLiteral("WF"));
-        addDoctor(env, QStringLiteral("李志伟"), QStringLiteral("LZW"));
+        addDoctor(env.db, QStringLiteral("张伟"), coded(QStringLiteral("ZW")));
+        addDoctor(env.db, QStringLiteral("王芳"), coded(QStringLiteral("WF")));
+        addDoctor(env.db, QStringLiteral("李志伟"), coded(QStringLiteral("LZW")));
         auto w = openWindow<TfmYSinfo>(env);
         QVERIFY(w);
         QCOMPARE(w->ADOQueryMaster->rowCount(), 3);
@@ -175,7 +175,7 @@ private slots:
     void listOpensTheEditorAndFollowsIt()
     {
         TestEnv env;
-        const qint64 id = addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
+        const qint64 id = addDoctor(env.db, QStringLiteral("张伟"), coded(QStringLiteral("ZW")));
         auto w = openWindow<TfmYSinfo>(env);
         // Double-click outside a picker shows the doctor, read-only.
         QString mode;
@@ -221,9 +221,9 @@ private slots:
     void pickerHandsTheDoctorToItsCaller()
     {
         TestEnv env;
-        addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
-        const qint64 wang = addDoctor(env, QStringLiteral("王芳"), QStringLiteral("WF"));
-        addDoctor(env, QStringLiteral("李志伟"), QStringLiteral("LZW"));
+        addDoctor(env.db, QStringLiteral("张伟"), coded(QStringLiteral("ZW")));
+        const qint64 wang = addDoctor(env.db, QStringLiteral("王芳"), coded(QStringLiteral("WF")));
+        addDoctor(env.db, QStringLiteral("李志伟"), coded(QStringLiteral("LZW")));
         qint64 startedOn = -1;
         whenModal<TfmYSinfo>([&](TfmYSinfo *w) {
             startedOn = w->ADOQueryMaster->currentId();
@@ -241,7 +241,7 @@ private slots:
     void rightsOfTheDoctorWindows()
     {
         TestEnv env;
-        const qint64 id = addDoctor(env, QStringLiteral("张伟"), QStringLiteral("ZW"));
+        const qint64 id = addDoctor(env.db, QStringLiteral("张伟"), coded(QStringLiteral("ZW")));
         env.loginAsUser(QStringLiteral("前台"), {{QStringLiteral("医生信息"), QStringLiteral("False|True|True|True|True|True|True")}});
         TfmYSinfo::openWindow(env.context(), nullptr); // refused before anything is shown: returns at once
         QCOMPARE(env.prompter.texts_(), QStringList{kNoRunRightMessage});

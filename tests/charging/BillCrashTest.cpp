@@ -1,6 +1,7 @@
 #include "support/CrashHarness.h"
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "charging/Bills.h"
 #include "common/Clock.h"
@@ -50,7 +51,7 @@ private slots:
         c.setup = [](Database &db) {
             qint64 pid = patientId(db);
             if (!pid) {
-                pid = db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), kPatient}});
+                pid = addPatient(db, kPatient);
                 db.insertRow(QStringLiteral("Oral_Ysk"), {{QStringLiteral("Hz_ID"), pid}, {QStringLiteral("Yfk_je"), 100000.0}});
             }
             Database::Transaction tx(db);

@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "app/DemoClinic.h"
 #include "charging/BillAmounts.h"
@@ -15,11 +16,6 @@ using Fen = Money::Fen;
 namespace {
 
 Fen yuan(double y) { return Money::fromDouble(y); }
-
-qint64 addPatient(TestEnv &env, const QString &name = QStringLiteral("张三"))
-{
-    return env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), name}});
-}
 
 qint64 count(TestEnv &env, const QString &sql, const QVariantList &values = {})
 {
@@ -72,14 +68,12 @@ private slots:
         for (const MoneyCase &c : cases) {
             TestEnv env;
             const QByteArray n = c.name;
-            const qint64 pid = addPatient(env);
+            const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
             int k = 0;
             for (const auto &[yh, paid] : c.earlierBills)
-                env.db.insertRow(QStringLiteral("Oral_ChargeMain"),
-                                 {{QStringLiteral("Charge_dh"), QStringLiteral("old%1").arg(++k)},
-                                  {QStringLiteral("Patient_id"), pid},
-                                  {QStringLiteral("Charge_YH"), yh < 0 ? QVariant() : QVariant(yh)},
-                                  {QStringLiteral("Charge_Sskx"), paid < 0 ? QVariant() : QVariant(paid)}});
+                addBill(env.db, QStringLiteral("old%1").arg(++k), pid,
+                        {{QStringLiteral("Charge_YH"), yh < 0 ? QVariant() : QVariant(yh)},
+                         {QStringLiteral("Charge_Sskx"), paid < 0 ? QVariant() : QVariant(paid)}});
             for (double a : c.advance)
                 env.db.insertRow(QStringLiteral("Oral_Ysk"), {{QStringLiteral("Hz_ID"), pid}, {QStringLiteral("Yfk_je"), a}});
 
@@ -187,7 +181,7 @@ private slots:
     void twoBillsInOneMillisecond()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         BillStore store(env.db, env.ctx->login, env.clock);
         Bill a = store.start(pid), b = store.start(pid);
         QCOMPARE(a.number, b.number);
@@ -204,7 +198,7 @@ private slots:
     void twoMomentsWithTheSameDigits()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         BillStore store(env.db, env.ctx->login, env.clock);
         env.clock.set(QDateTime(QDate(2024, 3, 5), QTime(1, 15, 30, 250)));
         Bill early = store.start(pid);
@@ -220,7 +214,7 @@ private slots:
     void aSecondSaveUpdatesTheHeaderOnly()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         env.db.insertRow(QStringLiteral("Oral_Ysk"), {{QStringLiteral("Hz_ID"), pid}, {QStringLiteral("Yfk_je"), 500.0}});
         BillStore store(env.db, env.ctx->login, env.clock);
         Bill bill = store.start(pid);
@@ -264,7 +258,7 @@ private slots:
         QFETCH(QString, change);
         QFETCH(QString, refusal);
         TestEnv env;
-        const qint64 pid = addPatient(env);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         env.db.insertRow(QStringLiteral("Oral_Ysk"), {{QStringLiteral("Hz_ID"), pid}, {QStringLiteral("Yfk_je"), 500.0}});
         BillStore store(env.db, env.ctx->login, env.clock);
         Bill bill = store.start(pid);
@@ -311,7 +305,7 @@ private slots:
         if (TestEnv::onPostgres())
             QSKIP("the refusing trigger is written for SQLite; the transaction is the same on both engines");
         TestEnv env;
-        const qint64 pid = addPatient(env);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         env.db.insertRow(QStringLiteral("Oral_Ysk"), {{QStringLiteral("Hz_ID"), pid}, {QStringLiteral("Yfk_je"), 500.0}});
         env.db.exec(QStringLiteral("CREATE TRIGGER refuse_zc BEFORE INSERT ON Oral_Ysk WHEN NEW.Yfk_zc IS NOT NULL "
                                    "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -330,25 +324,19 @@ private slots:
     void emptyAmountsCountAsZero()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         QCOMPARE(BillStore::arrears(env.db, pid), Fen(0));
         QCOMPARE(BillStore::advanceBalance(env.db, pid), Fen(0));
-        env.db.insertRow(QStringLiteral("Oral_ChargeMain"), {{QStringLiteral("Charge_dh"), QStringLiteral("a")},
-                                                             {QStringLiteral("Patient_id"), pid},
-                                                             {QStringLiteral("Charge_YH"), 0.1}});
-        env.db.insertRow(QStringLiteral("Oral_ChargeMain"), {{QStringLiteral("Charge_dh"), QStringLiteral("b")},
-                                                             {QStringLiteral("Patient_id"), pid},
-                                                             {QStringLiteral("Charge_YH"), 0.2}});
-        env.db.insertRow(QStringLiteral("Oral_ChargeMain"), {{QStringLiteral("Charge_dh"), QStringLiteral("c")},
-                                                             {QStringLiteral("Patient_id"), pid},
-                                                             {QStringLiteral("Charge_Sskx"), 0.3}});
+        addBill(env.db, QStringLiteral("a"), pid, {{QStringLiteral("Charge_YH"), 0.1}});
+        addBill(env.db, QStringLiteral("b"), pid, {{QStringLiteral("Charge_YH"), 0.2}});
+        addBill(env.db, QStringLiteral("c"), pid, {{QStringLiteral("Charge_Sskx"), 0.3}});
         QCOMPARE(BillStore::arrears(env.db, pid), Fen(0));
     }
 
     void advanceMovements()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         AdvanceAccount acc(env.db, env.clock);
         QVERIFY(!acc.refund(pid, 100, QStringLiteral("退款"))); // no movement: exceeds the balance
         acc.recharge(pid, 50000, QStringLiteral("现金"), QStringLiteral("YF1"), QString());
@@ -394,7 +382,7 @@ private slots:
         if (!TestEnv::onPostgres())
             QSKIP("two connections writing at once need the PostgreSQL server");
         TestEnv env;
-        const qint64 pid = addPatient(env);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         const DatabaseOptions options = env.db.options();
         const LoginContext login = env.ctx->login;
         std::atomic<int> failures{0};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include "common/TextRoutines.h"
 
@@ -20,14 +21,11 @@ struct ChargingClinic {
     {
         ChargingClinic c;
         env.ctx->login.CurrentCompanyName = QStringLiteral("康乐口腔");
-        c.doctor = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李明华")},
-                                                                     {QStringLiteral("Medical_sp"), QStringLiteral("lmh")}});
-        c.patient = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")},
-                                                                      {QStringLiteral("hz_SP"), QStringLiteral("zs")},
-                                                                      {QStringLiteral("hz_Member"), QStringLiteral("金卡会员")},
-                                                                      {QStringLiteral("hz_Moblie"), QStringLiteral("13800000000")}});
-        c.other = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("李四")},
-                                                                    {QStringLiteral("hz_SP"), QStringLiteral("ls")}});
+        c.doctor = addDoctor(env.db, QStringLiteral("李明华"), {{QStringLiteral("Medical_sp"), QStringLiteral("lmh")}});
+        c.patient = addPatient(env.db, QStringLiteral("张三"), {{QStringLiteral("hz_SP"), QStringLiteral("zs")},
+                                                               {QStringLiteral("hz_Member"), QStringLiteral("金卡会员")},
+                                                               {QStringLiteral("hz_Moblie"), QStringLiteral("13800000000")}});
+        c.other = addPatient(env.db, QStringLiteral("李四"), {{QStringLiteral("hz_SP"), QStringLiteral("ls")}});
         const QList<QPair<QString, double>> items{{QStringLiteral("洁牙"), 150}, {QStringLiteral("补牙"), 80},
                                                   {QStringLiteral("拔牙"), 100}};
         for (const auto &[name, price] : items)
@@ -42,10 +40,8 @@ struct ChargingClinic {
     static void oldBill(TestEnv &env, qint64 patient, double yh, double paid)
     {
         static int n = 0;
-        env.db.insertRow(QStringLiteral("Oral_ChargeMain"), {{QStringLiteral("Charge_dh"), QStringLiteral("old%1").arg(++n)},
-                                                             {QStringLiteral("Patient_id"), patient},
-                                                             {QStringLiteral("Charge_YH"), yh},
-                                                             {QStringLiteral("Charge_Sskx"), paid}});
+        addBill(env.db, QStringLiteral("old%1").arg(++n), patient,
+                {{QStringLiteral("Charge_YH"), yh}, {QStringLiteral("Charge_Sskx"), paid}});
     }
 
     // A recharge of the patient's advance account.

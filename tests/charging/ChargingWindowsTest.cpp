@@ -1,7 +1,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
-#include "report/ReportFixtures.h"
+#include "support/ReportFixtures.h"
 #include "ChargingClinic.h"
 
 #include "charging/Bills.h"

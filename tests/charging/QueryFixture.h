@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,14 +24,12 @@ struct QueryClinic {
     explicit QueryClinic(TestEnv &env) : m_env(env)
     {
         auto doctor = [&](const char *name, const char *sp) {
-            return env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QString::fromUtf8(name)},
-                                                                     {QStringLiteral("Medical_sp"), QString::fromUtf8(sp)}});
+            return addDoctor(env.db, QString::fromUtf8(name), {{QStringLiteral("Medical_sp"), QString::fromUtf8(sp)}});
         };
         drWang = doctor("王建国", "wjg");
         drLi = doctor("李明华", "lmh");
         auto patient = [&](const char *name, const char *sp, const char *source) {
-            return env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QString::fromUtf8(name)},
-                                                                     {QStringLiteral("hz_SP"), QString::fromUtf8(sp)},
+            return addPatient(env.db, QString::fromUtf8(name), {{QStringLiteral("hz_SP"), QString::fromUtf8(sp)},
                                                                      {QStringLiteral("hz_Source"), QString::fromUtf8(source)},
                                                                      {QStringLiteral("hz_Tel"), QStringLiteral("010-1234")}});
         };
@@ -51,16 +50,14 @@ struct QueryClinic {
                 const QList<Line> &lines = {})
     {
         auto amount = [](double v) { return v < 0 ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v); };
-        const qint64 id = m_env.db.insertRow(QStringLiteral("Oral_ChargeMain"),
-                                             {{QStringLiteral("Charge_dh"), number},
-                                              {QStringLiteral("Patient_id"), patient},
-                                              {QStringLiteral("Patient_Handing"), doctor},
-                                              {QStringLiteral("Charge_Yskx"), amount(yh)},
-                                              {QStringLiteral("Charge_YH"), amount(yh)},
-                                              {QStringLiteral("Charge_Sskx"), amount(paid)},
-                                              {QStringLiteral("Charge_Fkfs"), QStringLiteral("现金")},
-                                              {QStringLiteral("CREATEDATE"), at},
-                                              {QStringLiteral("CREATETIME"), at}});
+        const qint64 id = addBill(m_env.db, number, patient,
+                                  {{QStringLiteral("Patient_Handing"), doctor},
+                                   {QStringLiteral("Charge_Yskx"), amount(yh)},
+                                   {QStringLiteral("Charge_YH"), amount(yh)},
+                                   {QStringLiteral("Charge_Sskx"), amount(paid)},
+                                   {QStringLiteral("Charge_Fkfs"), QStringLiteral("现金")},
+                                   {QStringLiteral("CREATEDATE"), at},
+                                   {QStringLiteral("CREATETIME"), at}});
         for (const Line &l : lines)
             m_env.db.insertRow(QStringLiteral("Oral_Charge"),
                                {{QStringLiteral("Charge_dh"), number},

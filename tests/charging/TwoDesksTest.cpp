@@ -1,6 +1,7 @@
 #include "support/DeskProcess.h"
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "charging/Bills.h"
 #include "charging/ChargeQueries.h"
@@ -24,11 +25,6 @@ LoginContext deskLogin(const QString &name)
     l.CurrentCompanyID = QStringLiteral("1");
     l.LoggedIn = true;
     return l;
-}
-
-qint64 addPatient(Database &db)
-{
-    return db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")}});
 }
 
 void recharge(Database &db, qint64 patient, double amount)
@@ -155,7 +151,7 @@ private slots:
         QVERIFY2(b.ready(), qPrintable(b.startError()));
         QStringList wrong;
         for (int round = 0; round < 30; ++round) {
-            const qint64 pid = addPatient(env.db);
+            const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
             recharge(env.db, pid, 150);
             const QList<DeskProcess::Answer> r = DeskProcess::together({&a, &b}, QString::number(pid));
             for (const DeskProcess::Answer &x : r)
@@ -191,7 +187,7 @@ private slots:
         QFETCH(bool, refunded);
         QFETCH(qint64, balance);
         TestEnv env;
-        const qint64 pid = addPatient(env.db), someoneElse = addPatient(env.db);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三")), someoneElse = addPatient(env.db, QStringLiteral("张三"));
         recharge(env.db, pid, 150);
         const LoginContext login = deskLogin(QStringLiteral("李四"));
         HeldDesk desk(env.db.options(), [&](Database &db) {
@@ -225,7 +221,7 @@ private slots:
     void aLockHeldTooLongIsToldInChinese()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env.db);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         recharge(env.db, pid, 150);
         const LoginContext login = deskLogin(QStringLiteral("李四"));
         HeldDesk desk(env.db.options(), [&](Database &db) { AdvanceAccount(db, env.clock).refund(pid, 1000, {}); }, 60000);
@@ -254,7 +250,7 @@ private slots:
     void deleteWhileABillIsBeingSaved()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env.db);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         const LoginContext login = deskLogin(QStringLiteral("李四"));
         HeldDesk desk(env.db.options(), [&](Database &db) {
             BillStore store(db, login, env.clock);
@@ -276,7 +272,7 @@ private slots:
     void billWhileThePatientIsBeingDeleted()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env.db);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         HeldDesk desk(env.db.options(), [&](Database &db) { DeleteGuard::deleteRow(db, QStringLiteral("Oral_Patient"), pid); });
         QCOMPARE(desk.held(), QString());
         BillStore store(env.db, env.ctx->login, env.clock);
@@ -299,7 +295,7 @@ private slots:
     void thePatientWasDeletedBefore()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env.db);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         DeleteGuard::deleteRow(env.db, QStringLiteral("Oral_Patient"), pid);
         BillStore store(env.db, env.ctx->login, env.clock);
         AdvanceAccount account(env.db, env.clock);
@@ -330,7 +326,7 @@ private slots:
     void headerResavedAfterAnotherDesk()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env.db);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三"));
         BillStore store(env.db, env.ctx->login, env.clock);
         Bill mine = billFor(store, pid, 20000, false);
         store.save(mine);
@@ -384,7 +380,7 @@ private slots:
     void aNumberClashIsRetriedQuietly()
     {
         TestEnv env;
-        const qint64 pid = addPatient(env.db), otherPatient = addPatient(env.db);
+        const qint64 pid = addPatient(env.db, QStringLiteral("张三")), otherPatient = addPatient(env.db, QStringLiteral("张三"));
         const LoginContext login = deskLogin(QStringLiteral("李四"));
         HeldDesk desk(env.db.options(), [&](Database &db) {
             BillStore store(db, login, env.clock);

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include "common/NameRule.h"
 
@@ -63,7 +64,7 @@ private slots:
     void takenExceptOneRow()
     {
         TestEnv env;
-        const qint64 a = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张伟")}});
+        const qint64 a = addDoctor(env.db, QStringLiteral("张伟"));
         const NameRule rule{QStringLiteral("Oral_Medical"), QStringLiteral("Medical_Name"), QStringLiteral("Medical_sp")};
         QVERIFY(rule.taken(env.db, QStringLiteral("张伟")));
         QVERIFY(!rule.taken(env.db, QStringLiteral("张伟"), a));

@@ -1,6 +1,7 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
 
+#include "common/TypeTree.h"
 #include "common/WindowRoutines.h"
 
 #include <QAbstractItemModelTester>
@@ -107,6 +108,34 @@ private slots:
         QSqlQuery q2 = typeQuery(env);
         FillTypeTree(&model, q2);
         QCOMPARE(shape(model), expected);
+    }
+
+    // 牙体(2) > 龋病(3) > {浅龋(4), 深龋(5)}; 牙体 > 牙髓(6); 牙周(7) on top;
+    // 甲(10) and 乙(11) name each other, 丙(12) hangs below 乙.
+    void walksBelowACategory_data()
+    {
+        QTest::addColumn<qint64>("start");
+        QTest::addColumn<bool>("leavesOnly");
+        QTest::addColumn<QList<qint64>>("expected");
+        QTest::newRow("every, depth first") << qint64(2) << false << QList<qint64>{2, 3, 4, 5, 6};
+        QTest::newRow("leaves pass over the middle") << qint64(2) << true << QList<qint64>{2, 4, 5, 6};
+        QTest::newRow("a leaf alone") << qint64(5) << true << QList<qint64>{5};
+        QTest::newRow("nothing below") << qint64(7) << false << QList<qint64>{7};
+        QTest::newRow("not stored") << qint64(99) << false << QList<qint64>{99};
+        QTest::newRow("loop ends, every") << qint64(10) << false << QList<qint64>{10, 11, 12};
+        QTest::newRow("loop ends, leaves") << qint64(10) << true << QList<qint64>{10, 12};
+    }
+    void walksBelowACategory()
+    {
+        QFETCH(qint64, start);
+        QFETCH(bool, leavesOnly);
+        QFETCH(QList<qint64>, expected);
+        const QList<TypeTreeRow> rows{{2, 0, QStringLiteral("牙体")},  {7, 0, QStringLiteral("牙周")},
+                                      {3, 2, QStringLiteral("龋病")},  {6, 2, QStringLiteral("牙髓")},
+                                      {4, 3, QStringLiteral("浅龋")},  {5, 3, QStringLiteral("深龋")},
+                                      {10, 11, QStringLiteral("甲")}, {11, 10, QStringLiteral("乙")},
+                                      {12, 11, QStringLiteral("丙")}};
+        QCOMPARE(TypeTreeWalk(start, rows, leavesOnly ? TypeTreeBelow::LeavesOnly : TypeTreeBelow::Every), expected);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include "data/InstallRows.h"
 #include "data/Schema.h"
@@ -15,7 +16,7 @@ private slots:
     void everyTableAndColumn()
     {
         TestEnv env;
-        QCOMPARE(int(Schema::tables().size()), 24);
+        QCOMPARE(int(Schema::tables().size()), 25);
         for (const TableDef &t : Schema::tables()) {
             QVERIFY2(env.db.tableExists(t.name), qPrintable(t.name));
             QSqlQuery q = env.db.query(QStringLiteral("SELECT * FROM ") + t.name + QStringLiteral(" WHERE 1=0"));
@@ -43,7 +44,7 @@ private slots:
         QVERIFY2(Schema::ensure(env.db, &error), qPrintable(error));
         QCOMPARE(Schema::storedVersion(env.db), Schema::kVersion);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT RowVersion FROM USER_INFO")).toInt(), 0);
-        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张伟")}});
+        const qint64 id = addDoctor(env.db, QStringLiteral("张伟"));
         env.db.updateRow(QStringLiteral("Oral_Medical"), id, {{QStringLiteral("Medical_Tel"), QStringLiteral("1")}});
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT RowVersion FROM Oral_Medical WHERE ID = ?"), {id}).toInt(), 1);
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM patient_change_mark")).toInt(), 0);
@@ -66,13 +67,83 @@ private slots:
         env.db.exec(QStringLiteral("UPDATE clinic_schema SET version = 2"));
         QString error;
         QVERIFY2(Schema::ensure(env.db, &error), qPrintable(error));
-        QCOMPARE(Schema::storedVersion(env.db), 3);
+        QCOMPARE(Schema::storedVersion(env.db), Schema::kVersion);
         auto dateOf = [&](qint64 id) {
             return env.db.scalar(QStringLiteral("SELECT CREATEDATE FROM Oral_Charge WHERE ID = ?"), {id});
         };
         QCOMPARE(RecordSet::convert(dateOf(undated), ColumnType::DateTime).toDateTime(), billDay);
         QCOMPARE(RecordSet::convert(dateOf(dated), ColumnType::DateTime).toDateTime(), ownDay);
         QVERIFY(dateOf(orphan).isNull());
+    }
+
+    // A store as version 3 left it opens and gains what version 4 adds, in one
+    // go; what it held keeps its meaning.
+    void upgradeFromVersion3()
+    {
+        TestEnv env;
+        for (const IndexDef &i : Schema::indexes())
+            if (i.since == 4)
+                env.db.exec(QStringLiteral("DROP INDEX ") + i.name);
+        env.db.exec(QStringLiteral("DROP TABLE Oral_RecallCall"));
+        for (const TableDef &t : Schema::tables())
+            for (const ColumnDef &c : t.columns)
+                if (c.since == 4 && t.since < 4)
+                    env.db.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(t.name, c.name));
+        env.db.exec(QStringLiteral("DELETE FROM PROGRAM WHERE PROGRAM_NAME IN (?, ?)"),
+                    {QStringLiteral("复诊提醒"), QStringLiteral("加工进度")});
+        env.db.exec(QStringLiteral("UPDATE clinic_schema SET version = 3"));
+        const qint64 order = env.db.insertRow(QStringLiteral("Oral_Process"), {{QStringLiteral("Process_Count"), 2}});
+        const qint64 p = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")},
+                                                                          {QStringLiteral("hz_blh"), QStringLiteral("7")}});
+        const int programs = env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt();
+
+        QString error;
+        QVERIFY2(Schema::ensure(env.db, &error), qPrintable(error));
+        QCOMPARE(Schema::storedVersion(env.db), 4);
+        QVERIFY(env.db.tableExists(QStringLiteral("Oral_RecallCall")));
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT hz_Name, hz_blh, hz_RecallMonths FROM Oral_Patient WHERE ID = ?"), {p});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("张三"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("7"));
+        QVERIFY(q.value(2).isNull()); // no recall until one is set
+        QSqlQuery o = env.db.query(QStringLiteral("SELECT Process_Count, Process_SentDate, Process_ReworkCount, Process_ChargeLine "
+                                                  "FROM Oral_Process WHERE ID = ?"),
+                                   {order});
+        QVERIFY(o.next());
+        QCOMPARE(o.value(0).toInt(), 2);
+        QVERIFY(o.value(1).isNull() && o.value(2).isNull() && o.value(3).isNull()); // not sent yet
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), programs + 2);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT PROGRAM_FORMNAME FROM PROGRAM WHERE PROGRAM_NAME = ?"),
+                               {QStringLiteral("复诊提醒")}).toString(),
+                 QStringLiteral("TfmRecallList"));
+        // The new table takes rows with its row version, the new column its values.
+        const qint64 call = env.db.insertRow(QStringLiteral("Oral_RecallCall"), {{QStringLiteral("Patient_ID"), p},
+                                                                                {QStringLiteral("Call_Result"), QStringLiteral("已联系")}});
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT RowVersion FROM Oral_RecallCall WHERE ID = ?"), {call}).toInt(), 0);
+        env.db.updateRow(QStringLiteral("Oral_Patient"), p, {{QStringLiteral("hz_RecallMonths"), 6}});
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT hz_RecallMonths FROM Oral_Patient WHERE ID = ?"), {p}).toInt(), 6);
+        // Opening again finds it current.
+        QVERIFY(Schema::ensure(env.db, &error));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), programs + 2);
+    }
+
+    // A failing step leaves the store at version 3 with nothing of version 4.
+    void upgradeToVersion4IsOneTransaction()
+    {
+        TestEnv env;
+        env.db.exec(QStringLiteral("DROP TABLE Oral_RecallCall"));
+        env.db.exec(QStringLiteral("DROP INDEX ix_patient_recall"));
+        env.db.exec(QStringLiteral("ALTER TABLE Oral_Patient DROP COLUMN hz_RecallMonths"));
+        env.db.exec(QStringLiteral("UPDATE clinic_schema SET version = 3"));
+        // The last step, the program rows, fails.
+        env.db.exec(QStringLiteral("DROP TABLE PROGRAM"));
+        QString error;
+        QVERIFY(!Schema::ensure(env.db, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(Schema::storedVersion(env.db), 3);
+        QVERIFY(!env.db.tableExists(QStringLiteral("Oral_RecallCall")));
+        QVERIFY(!env.db.connection().record(env.db.dialect().isPostgres() ? QStringLiteral("oral_patient") : QStringLiteral("Oral_Patient"))
+                     .contains(QStringLiteral("hz_RecallMonths")));
     }
 
     void installRows()
@@ -88,10 +159,10 @@ private slots:
     void overlongTextRefused()
     {
         TestEnv env;
-        env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QString(20, u'张')}});
+        addPatient(env.db, QString(20, u'张'));
         bool refused = false;
         try {
-            env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QString(21, u'张')}});
+            addPatient(env.db, QString(21, u'张'));
         } catch (const DbError &e) {
             refused = !e.message().isEmpty();
         }
@@ -103,7 +174,7 @@ private slots:
     {
         TestEnv env;
         const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
-        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")}});
+        const qint64 id = addDoctor(env.db, QStringLiteral("李医生"));
         QSqlQuery q = env.db.query(QStringLiteral("SELECT CREATEDATE, CREATETIME FROM Oral_Medical WHERE ID=?"), {id});
         QVERIFY(q.next());
         const QDateTime date = q.value(0).toDateTime();

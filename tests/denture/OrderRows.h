@@ -2,6 +2,7 @@
 
 // Rows the order tests share: doctors, patients, catalogue rows and orders.
 
+#include "support/Builders.h"
 #include "data/Database.h"
 
 #include <QDateTime>
@@ -11,12 +12,12 @@ namespace OrderRows {
 
 inline qint64 doctor(Database &db, const QString &name, const QString &code)
 {
-    return db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), name}, {QStringLiteral("Medical_sp"), code}});
+    return addDoctor(db, name, {{QStringLiteral("Medical_sp"), code}});
 }
 
 inline qint64 patient(Database &db, const QString &name, const QString &code)
 {
-    return db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), name}, {QStringLiteral("hz_sp"), code}});
+    return addPatient(db, name, {{QStringLiteral("hz_sp"), code}});
 }
 
 inline qint64 laboratory(Database &db, const QString &name)
@@ -38,7 +39,7 @@ inline qint64 shade(Database &db, const QString &name, const QString &code)
 // An order; values not given stay empty.
 inline qint64 order(Database &db, const QVariantMap &values)
 {
-    return db.insertRow(QStringLiteral("Oral_Process"), values);
+    return addOrder(db, values);
 }
 
 inline QVariantMap priced(int count, double price, double patientPrice, const QDate &date = QDate(2024, 3, 1))

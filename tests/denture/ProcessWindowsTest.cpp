@@ -12,6 +12,8 @@
 #include "notation/TfmpicGen.h"
 #include "OrderRows.h"
 
+#include "framework/SumBarChart.h"
+
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>

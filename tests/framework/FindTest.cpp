@@ -1,4 +1,5 @@
 #include "support/TestMain.h"
+#include "support/Builders.h"
 #include "TestWindows.h"
 
 #include <QRadioButton>
@@ -106,11 +107,10 @@ private slots:
     void twoConditionsAndAJoin()
     {
         TestEnv env;
-        const qint64 zhang = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张医生")}});
-        const qint64 li = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")}});
+        const qint64 zhang = addDoctor(env.db, QStringLiteral("张医生"));
+        const qint64 li = addDoctor(env.db, QStringLiteral("李医生"));
         auto patient = [&](const char *name, qint64 doctor, const QDate &first) {
-            env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QString::fromUtf8(name)},
-                                                              {QStringLiteral("hz_Medical"), doctor},
+            addPatient(env.db, QString::fromUtf8(name), {{QStringLiteral("hz_Medical"), doctor},
                                                               {QStringLiteral("hz_firstDate"), first}});
         };
         patient("王一", zhang, QDate(2024, 1, 3));

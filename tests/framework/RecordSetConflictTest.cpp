@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "framework/RecordSet.h"
 
@@ -54,7 +55,7 @@ private slots:
     void laterSaveIsStoppedAndTheUserChooses()
     {
         TestEnv env;
-        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张伟")}});
+        const qint64 id = addDoctor(env.db, QStringLiteral("张伟"));
         Workstation front(env, QStringLiteral("前台"));
         auto mine = doctors(env.context());
         auto theirs = doctors(*front.ctx);
@@ -116,8 +117,8 @@ private slots:
     void rowDeletedElsewhere()
     {
         TestEnv env;
-        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张伟")}});
-        env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李娜")}});
+        const qint64 id = addDoctor(env.db, QStringLiteral("张伟"));
+        addDoctor(env.db, QStringLiteral("李娜"));
         Workstation front(env, QStringLiteral("前台"));
         auto mine = doctors(env.context(), QStringLiteral("SELECT * FROM Oral_Medical ORDER BY ID"));
         auto theirs = doctors(*front.ctx, QStringLiteral("SELECT * FROM Oral_Medical ORDER BY ID"));
@@ -151,7 +152,7 @@ private slots:
     void listWithoutTheVersionColumnReadsItWhenEditingBegins()
     {
         TestEnv env;
-        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张伟")}});
+        const qint64 id = addDoctor(env.db, QStringLiteral("张伟"));
         Workstation front(env, QStringLiteral("前台"));
         auto mine = doctors(env.context(), QStringLiteral("SELECT ID, Medical_Name, Medical_Tel FROM Oral_Medical"));
 

@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "framework/GridView.h"
 #include "framework/RecordSet.h"
@@ -14,19 +15,12 @@
 class RecordSetTest : public QObject {
     Q_OBJECT
 
-    static qint64 addDoctor(TestEnv &env, const QString &name, const QVariantMap &more = {})
-    {
-        QVariantMap v = more;
-        v.insert(QStringLiteral("Medical_Name"), name);
-        return env.db.insertRow(QStringLiteral("Oral_Medical"), v);
-    }
-
 private slots:
     void valuesComeTypedAndFieldsIgnoreCase()
     {
         TestEnv env;
         const QByteArray photo("\x89PNG\r\n\x1a\n....", 12);
-        addDoctor(env, QStringLiteral("张伟"),
+        addDoctor(env.db, QStringLiteral("张伟"),
                   {{QStringLiteral("Medical_Age"), 41},
                    {QStringLiteral("Medical_Birthday"), QDate(1983, 5, 17)},
                    {QStringLiteral("Medical_Photo"), photo},
@@ -65,8 +59,7 @@ private slots:
         {
             Database::Transaction tx(env.db);
             for (int i = 0; i < n; ++i)
-                env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("患者%1").arg(i)},
-                                                                  {QStringLiteral("hz_firstDate"), QDate(2024, 1, 1).addDays(i % 300)}});
+                addPatient(env.db, QStringLiteral("患者%1").arg(i), {{QStringLiteral("hz_firstDate"), QDate(2024, 1, 1).addDays(i % 300)}});
             tx.commit();
         }
         const QString sql = QStringLiteral("SELECT ID, hz_Name, hz_firstDate FROM Oral_Patient ORDER BY ID");
@@ -195,7 +188,7 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(bool, modified);
         TestEnv env;
-        addDoctor(env, QStringLiteral("张伟"));
+        addDoctor(env.db, QStringLiteral("张伟"));
         RecordSet rs(env.context());
         rs.setSql(QStringLiteral("SELECT * FROM Oral_Medical"));
         rs.setTable(QStringLiteral("Oral_Medical"));
@@ -221,7 +214,7 @@ private slots:
     void checksRefuseAndChangeNothing()
     {
         TestEnv env;
-        const qint64 id = addDoctor(env, QStringLiteral("王芳"));
+        const qint64 id = addDoctor(env.db, QStringLiteral("王芳"));
         RecordSet rs(env.context());
         rs.setTable(QStringLiteral("Oral_Medical"));
         rs.setSql(QStringLiteral("SELECT * FROM Oral_Medical"));
@@ -283,7 +276,7 @@ private slots:
     {
         TestEnv env;
         for (const char *n : {"甲", "乙", "丙"})
-            addDoctor(env, QString::fromUtf8(n));
+            addDoctor(env.db, QString::fromUtf8(n));
         RecordSet rs(env.context());
         rs.setSql(QStringLiteral("SELECT ID, Medical_Name FROM Oral_Medical ORDER BY ID"));
         rs.open();
@@ -305,7 +298,7 @@ private slots:
         const QVariantList hidden{QStringLiteral("不列出")};
         QList<qint64> ids;
         for (const char *n : {"甲", "乙", "丙", "丁"})
-            ids << addDoctor(env, QString::fromUtf8(n));
+            ids << addDoctor(env.db, QString::fromUtf8(n));
         RecordSet rs(env.context());
         rs.setSql(sql, hidden);
         rs.open();
@@ -324,7 +317,7 @@ private slots:
         QSignalSpy reset(&rs, &RecordSet::reset);
         QCOMPARE(rs.reloadRow(QStringLiteral("id"), ids[1]), 1);
         QCOMPARE(names(), QStringLiteral("甲,乙二,丙,丁"));
-        const qint64 added = addDoctor(env, QStringLiteral("戊"));
+        const qint64 added = addDoctor(env.db, QStringLiteral("戊"));
         QCOMPARE(rs.reloadRow(QStringLiteral("ID"), added), 4);
         // Deleted, or no longer given by the statement: the row leaves, the current row stays on 丙.
         env.db.exec(QStringLiteral("DELETE FROM Oral_Medical WHERE ID=?"), {ids[0]});
@@ -344,7 +337,7 @@ private slots:
         env.db.exec(QStringLiteral("DELETE FROM Oral_Medical WHERE ID=?"), {ids[1]});
         QCOMPARE(rs.reloadRow(QStringLiteral("ID"), ids[1]), -1);
         QCOMPARE(names(), QStringLiteral("戊"));
-        const qint64 another = addDoctor(env, QStringLiteral("己"));
+        const qint64 another = addDoctor(env.db, QStringLiteral("己"));
         QCOMPARE(rs.reloadRow(QStringLiteral("ID"), another), -1);
         QCOMPARE(rs.loadedRowCount(), 3);
         QVERIFY(rs.clearRowFilter());
@@ -354,7 +347,7 @@ private slots:
         // taken twice, nor its old values after the new.
         Database::Transaction tx(env.db);
         for (int i = 0; i < 3000; ++i)
-            addDoctor(env, QStringLiteral("医生%1").arg(i));
+            addDoctor(env.db, QStringLiteral("医生%1").arg(i));
         tx.commit();
         rs.setReadInBackground(true);
         rs.open();
@@ -372,12 +365,12 @@ private slots:
     void lookupAndComputedFields()
     {
         TestEnv env;
-        const qint64 doc = addDoctor(env, QStringLiteral("周杰"));
-        env.db.insertRow(QStringLiteral("Oral_Process"), {{QStringLiteral("Process_Medical"), doc},
-                                                           {QStringLiteral("Process_Count"), 3},
-                                                           {QStringLiteral("Process_Price"), 120.5},
-                                                           {QStringLiteral("Process_PatientPrice"), 300.0}});
-        env.db.insertRow(QStringLiteral("Oral_Process"), {{QStringLiteral("Process_Medical"), 999}});
+        const qint64 doc = addDoctor(env.db, QStringLiteral("周杰"));
+        addOrder(env.db, {{QStringLiteral("Process_Medical"), doc},
+                          {QStringLiteral("Process_Count"), 3},
+                          {QStringLiteral("Process_Price"), 120.5},
+                          {QStringLiteral("Process_PatientPrice"), 300.0}});
+        addOrder(env.db, {{QStringLiteral("Process_Medical"), 999}});
         RecordSet rs(env.context());
         rs.setSql(QStringLiteral("SELECT * FROM Oral_Process ORDER BY ID"));
         rs.addLookupField(QStringLiteral("医生"), QStringLiteral("Process_Medical"), QStringLiteral("Oral_Medical"),
@@ -414,7 +407,7 @@ private slots:
     void listingShowsTextAndNumbersOnly()
     {
         TestEnv env;
-        addDoctor(env, QStringLiteral("张伟"), {{QStringLiteral("Medical_sex"), QStringLiteral("男")},
+        addDoctor(env.db, QStringLiteral("张伟"), {{QStringLiteral("Medical_sex"), QStringLiteral("男")},
                                                {QStringLiteral("Medical_Age"), 41},
                                                {QStringLiteral("Medical_Birthday"), QDate(1983, 5, 17)},
                                                {QStringLiteral("Medical_Tel"), QStringLiteral("13800000000")},

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include "data/Schema.h"
 #include "maintenance/DataBackup.h"
@@ -17,11 +18,6 @@ QStringList doctors(Database &db)
     while (q.next())
         out << q.value(0).toString();
     return out;
-}
-
-void addDoctor(Database &db, const QString &name)
-{
-    db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), name}});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include "data/Schema.h"
 #include "maintenance/DataBackup.h"
@@ -24,11 +25,6 @@ TestEnv::Options sqlite()
 int count(Database &db, const QString &table)
 {
     return db.scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
-}
-
-qint64 addDoctor(Database &db, const QString &name)
-{
-    return db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), name}});
 }
 
 QStringList doctors(Database &db)

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include "maintenance/DataBackup.h"
 #include "maintenance/TfmDataBak.h"
@@ -100,7 +101,7 @@ private slots:
     void restoreOfAFileThatIsNotADatabaseIsRefused()
     {
         TestEnv env(sqlite());
-        env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("王医生")}});
+        addDoctor(env.db, QStringLiteral("王医生"));
         const QString junk = env.path(QStringLiteral("photo.BAK"));
         QFile f(junk);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -120,13 +121,13 @@ private slots:
     void restoreBringsTheBackupBackAndEndsTheProgram()
     {
         TestEnv env(sqlite());
-        env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("王医生")}});
+        addDoctor(env.db, QStringLiteral("王医生"));
         TfmDataBak w(env.context());
         int ended = 0;
         w.endProgram = [&] { ++ended; };
         env.prompter.files.enqueue(env.path(QStringLiteral("monday")));
         w.backupData();
-        env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")}});
+        addDoctor(env.db, QStringLiteral("李医生"));
         env.prompter.clear();
         // Typed without its extension, as the dialog allows.
         env.prompter.files.enqueue(env.path(QStringLiteral("monday")));
@@ -144,7 +145,7 @@ private slots:
     void compactReports()
     {
         TestEnv env(sqlite());
-        env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("王医生")}});
+        addDoctor(env.db, QStringLiteral("王医生"));
         TfmDataBak w(env.context());
         w.show();
         QTest::mouseClick(w.btnCompact, Qt::LeftButton);

@@ -5,6 +5,7 @@
 // test run (a few dozen kills) and bench/crash_saves (a thousand).
 
 #include "support/CrashHarness.h"
+#include "support/Builders.h"
 
 #include "data/DeleteGuard.h"
 #include "patients/RecordNumbers.h"
@@ -97,7 +98,7 @@ inline CrashHarness::Case patientCascade(int pictures, int revisits, int picture
         if (!left.isNull())
             DeleteGuard::deleteRow(db, QStringLiteral("Oral_Patient"), left.toLongLong());
         Database::Transaction tx(db);
-        const qint64 id = db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), kDoomed}});
+        const qint64 id = addPatient(db, kDoomed);
         const QByteArray picture(4096, 'p');
         for (int i = 0; i < pictures; ++i)
             db.exec(QStringLiteral("INSERT INTO Oral_pic (Patient_id, Oral_pic) VALUES (?, ?)"), {id, picture});

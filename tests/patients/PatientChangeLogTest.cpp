@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "patients/PatientChangeLog.h"
 #include "patients/PatientSearchIndex.h"
@@ -14,10 +15,6 @@ class PatientChangeLogTest : public QObject {
 
     using F = PatientSearchIndex;
 
-    static qint64 addPatient(Database &db, const QString &name)
-    {
-        return db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), name}});
-    }
     static int logRows(TestEnv &env) { return env.db.scalar(QStringLiteral("SELECT count(*) FROM patient_change")).toInt(); }
     static qint64 newestSeq(TestEnv &env) { return env.db.scalar(QStringLiteral("SELECT max(seq) FROM patient_change")).toLongLong(); }
 

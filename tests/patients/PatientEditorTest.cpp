@@ -3,13 +3,15 @@
 #include "charging/Tfm_JmsfNew.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
+#include "support/Builders.h"
 
 #include "catalogues/TfmYSinfo.h"
-#include "common/FloatingPanel.h"
-#include "common/IniFile.h"
+#include "framework/AmountEdit.h"
 #include "framework/Report.h"
 #include "patients/TfmHZ_infoEdit.h"
-#include "report/ReportFixtures.h"
+#include "support/ReportFixtures.h"
+#include "common/FloatingPanel.h"
+#include "common/IniFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,15 +53,6 @@ QString picture(TestEnv &env, const QString &name, QSize size, const char *forma
 class PatientEditorTest : public QObject {
     Q_OBJECT
 
-    static qint64 addPatient(TestEnv &env, const QString &name, const QString &number = {}, const QVariantMap &more = {})
-    {
-        QVariantMap row = more;
-        row.insert(QStringLiteral("hz_Name"), name);
-        if (!number.isEmpty())
-            row.insert(QStringLiteral("hz_blh"), number);
-        return env.db.insertRow(QStringLiteral("Oral_Patient"), row);
-    }
-
     static QVariant stored(TestEnv &env, const QString &column, qint64 id)
     {
         return env.db.scalar(QStringLiteral("SELECT %1 FROM Oral_Patient WHERE ID = ?").arg(column), {id});
@@ -97,7 +90,7 @@ private slots:
         QCOMPARE(w->imgPhoto->text(), QStringLiteral("请上传患者相片"));
 
         // The sequence carries on from the most recently created patient, under today's prefix.
-        addPatient(env, QStringLiteral("甲"), QStringLiteral("2024304_7"));
+        addPatient(env.db, QStringLiteral("甲"), {{QStringLiteral("hz_blh"), QStringLiteral("2024304_7")}});
         w->cancelClicked();
         QVERIFY(w->addClicked());
         QCOMPARE(w->edtBlh->text(), QStringLiteral("202435_8"));
@@ -113,7 +106,7 @@ private slots:
     void closingAnUntouchedPatientAsksNothing()
     {
         TestEnv env;
-        const qint64 id = addPatient(env, QStringLiteral("王芳"), QStringLiteral("202435_1"));
+        const qint64 id = addPatient(env.db, QStringLiteral("王芳"), {{QStringLiteral("hz_blh"), QStringLiteral("202435_1")}});
         for (const QString &mode : {TfmHZ_infoEdit::kAddMode, QStringLiteral("Edit-Oral_Patient-%1").arg(id)}) {
             auto w = openRecord<TfmHZ_infoEdit>(env, mode);
             QVERIFY(w);
@@ -139,7 +132,7 @@ private slots:
     {
         TestEnv env;
         const QString quoted = QStringLiteral("O'Brien 张");
-        const qint64 first = addPatient(env, quoted);
+        const qint64 first = addPatient(env.db, quoted);
         auto w = openRecord<TfmHZ_infoEdit>(env, TfmHZ_infoEdit::kAddMode);
         QVERIFY(!w->saveClicked());
         QCOMPARE(env.prompter.texts_(), QStringList{TfmHZ_infoEdit::kNoName});
@@ -196,7 +189,7 @@ private slots:
     {
         TestEnv env;
         setPrefix(env, "-1", "-1", "0");
-        const qint64 id = addPatient(env, QStringLiteral("甲"), QStringLiteral("20243_4"));
+        const qint64 id = addPatient(env.db, QStringLiteral("甲"), {{QStringLiteral("hz_blh"), QStringLiteral("20243_4")}});
         auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         QVERIFY(!w->pnlBlh->isVisible());
         w->btnBlhSet->click();
@@ -239,8 +232,8 @@ private slots:
     void renumberingFromThePanel()
     {
         TestEnv env;
-        const qint64 a = addPatient(env, QStringLiteral("甲"), QStringLiteral("15"));
-        addPatient(env, QStringLiteral("乙"), QStringLiteral("16"));
+        const qint64 a = addPatient(env.db, QStringLiteral("甲"), {{QStringLiteral("hz_blh"), QStringLiteral("15")}});
+        addPatient(env.db, QStringLiteral("乙"), {{QStringLiteral("hz_blh"), QStringLiteral("16")}});
         auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(a));
         w->showNumberSettings();
 
@@ -290,7 +283,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("[Zy]\n教师=\n工人=\n[Age]\n30岁=\n");
         f.close();
-        const qint64 id = addPatient(env, QStringLiteral("甲"), QStringLiteral("1"), {{QStringLiteral("hz_Professional"), QStringLiteral("工人")}});
+        const qint64 id = addPatient(env.db, QStringLiteral("甲"), {{QStringLiteral("hz_blh"), QStringLiteral("1")},
+                                                                   {QStringLiteral("hz_Professional"), QStringLiteral("工人")}});
         auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         // Only while the record is being changed.
         QVERIFY(!w->pickButton(QStringLiteral("Zy"))->isEnabled());
@@ -360,7 +354,7 @@ private slots:
     void photoIsScaledPastedAndCleared()
     {
         TestEnv env;
-        const qint64 id = addPatient(env, QStringLiteral("甲"), QStringLiteral("1"));
+        const qint64 id = addPatient(env.db, QStringLiteral("甲"), {{QStringLiteral("hz_blh"), QStringLiteral("1")}});
         auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         QCOMPARE(w->gbPhoto->title(), QStringLiteral("相片处理"));
         QCOMPARE(w->edtPhotoSize->text(), QStringLiteral("200"));
@@ -416,11 +410,10 @@ private slots:
     void doctorIsPicked()
     {
         TestEnv env;
-        const qint64 zhang = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张医生")},
-                                                                               {QStringLiteral("Medical_sp"), QStringLiteral("ZYS")}});
-        const qint64 li = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")},
-                                                                            {QStringLiteral("Medical_sp"), QStringLiteral("LYS")}});
-        const qint64 id = addPatient(env, QStringLiteral("甲"), QStringLiteral("1"), {{QStringLiteral("hz_Medical"), zhang}});
+        const qint64 zhang = addDoctor(env.db, QStringLiteral("张医生"), {{QStringLiteral("Medical_sp"), QStringLiteral("ZYS")}});
+        const qint64 li = addDoctor(env.db, QStringLiteral("李医生"), {{QStringLiteral("Medical_sp"), QStringLiteral("LYS")}});
+        const qint64 id = addPatient(env.db, QStringLiteral("甲"), {{QStringLiteral("hz_blh"), QStringLiteral("1")},
+                                                                   {QStringLiteral("hz_Medical"), zhang}});
         auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         QCOMPARE(w->edtDoctor->text(), QStringLiteral("张医生"));
         QVERIFY(!w->btnDoctor->isEnabled());
@@ -449,7 +442,7 @@ private slots:
     void commandsFollowTheRecordState()
     {
         TestEnv env;
-        const qint64 id = addPatient(env, QStringLiteral("甲"), QStringLiteral("1"));
+        const qint64 id = addPatient(env.db, QStringLiteral("甲"), {{QStringLiteral("hz_blh"), QStringLiteral("1")}});
         auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         QVERIFY(w->btnPrint->isEnabled() && w->btnDesign->isEnabled() && w->btnCharge->isEnabled());
         QVERIFY(!w->btnPrepay->isVisible());
@@ -476,15 +469,16 @@ private slots:
     void printsThePatientRecord()
     {
         TestEnv env;
-        const qint64 doctor = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李明华")}});
+        const qint64 doctor = addDoctor(env.db, QStringLiteral("李明华"));
         QImage photo(90, 120, QImage::Format_RGB32);
         photo.fill(Qt::red);
         QByteArray jpeg;
         QBuffer buf(&jpeg);
         buf.open(QIODevice::WriteOnly);
         photo.save(&buf, "JPG");
-        const qint64 id = addPatient(env, QStringLiteral("张三丰"), QStringLiteral("202435_12"),
-                                     {{QStringLiteral("hz_Medical"), doctor}, {QStringLiteral("hz_Photo"), jpeg},
+        const qint64 id = addPatient(env.db, QStringLiteral("张三丰"),
+                                     {{QStringLiteral("hz_blh"), QStringLiteral("202435_12")},
+                                      {QStringLiteral("hz_Medical"), doctor}, {QStringLiteral("hz_Photo"), jpeg},
                                       {QStringLiteral("hz_Address"), QStringLiteral("本市人民路1号")}});
         auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         std::unique_ptr<Report> report = w->patientReport();
@@ -526,6 +520,26 @@ private slots:
         QCOMPARE(again->cbIme->currentText(), QStringLiteral("搜狗拼音输入法"));
     }
 
+    // The record keeps the recall interval and shows the next recall it gives.
+    void recallIntervalAndNextRecall()
+    {
+        TestEnv env; // 2024-03-05
+        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")},
+                                                                           {QStringLiteral("hz_firstDate"), QDate(2023, 1, 10)}});
+        env.db.insertRow(QStringLiteral("fuZheng"), {{QStringLiteral("hz_id"), id}, {QStringLiteral("fz_date"), QDate(2023, 8, 31)}});
+        auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
+        QVERIFY(w->lblNextRecall->text().isEmpty());
+        w->edtRecallMonths->setFocus();
+        typeText(w->edtRecallMonths, QStringLiteral("6个"));
+        QVERIFY(!w->saveClicked()); // not a count
+        QVERIFY(stored(env, QStringLiteral("hz_RecallMonths"), id).isNull());
+        w->edtRecallMonths->clear();
+        typeText(w->edtRecallMonths, QStringLiteral("6"));
+        QVERIFY(w->saveClicked());
+        QCOMPARE(stored(env, QStringLiteral("hz_RecallMonths"), id).toInt(), 6);
+        QCOMPARE(w->lblNextRecall->text(), QStringLiteral("下次复诊: 2024-02-29"));
+    }
+
     void tabOrderFollowsTheForm()
     {
         TestEnv env;
@@ -534,7 +548,7 @@ private slots:
                                      w->edtMobile,  w->edtAddress, w->edtSource, w->edtDoctor,   w->edtMember,
                                      w->edtMemberNo, w->edtType,  w->dtFirst,    w->dtReturn,    w->edtCulture,
                                      w->edtProfessional, w->edtCountry, w->dtBirthday, w->edtZip, w->edtNation,
-                                     w->edtIdCard,  w->edtEmail,  w->mmMemo};
+                                     w->edtIdCard,  w->edtEmail,  w->edtRecallMonths, w->mmMemo};
         w->edtBlh->setFocus();
         for (int i = 1; i < order.size(); ++i) {
             // A date box takes Tab from one part of the date to the next first.

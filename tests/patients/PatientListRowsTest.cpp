@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "framework/RecordSet.h"
 #include "patients/PatientListRows.h"
@@ -14,11 +15,6 @@ class PatientListRowsTest : public QObject {
     Q_OBJECT
 
     using F = PatientSearchIndex;
-
-    static qint64 addPatient(TestEnv &env, const QVariantMap &values)
-    {
-        return env.db.insertRow(QStringLiteral("Oral_Patient"), values);
-    }
 
     static std::set<qint64> shownIds(const RecordSet &rs)
     {
@@ -79,7 +75,7 @@ private slots:
                     row.insert(QStringLiteral("hz_Tel"), QStringLiteral("0371-%1").arg(rng.bounded(1000000, 9999999)));
                 if (i % 3)
                     row.insert(QStringLiteral("hz_Moblie"), QStringLiteral("13%1").arg(rng.bounded(100000000, 999999999)));
-                addPatient(env, row);
+                addPatient(env.db, name, row);
                 names << name;
             }
             if (farApart) {
@@ -125,9 +121,9 @@ private slots:
     void filteredRowsCanBeChangedAndDeleted()
     {
         TestEnv env;
-        const qint64 a = addPatient(env, {{QStringLiteral("hz_Name"), QStringLiteral("张伟")}, {QStringLiteral("hz_SP"), QStringLiteral("ZW")}});
-        const qint64 b = addPatient(env, {{QStringLiteral("hz_Name"), QStringLiteral("王芳")}, {QStringLiteral("hz_SP"), QStringLiteral("WF")}});
-        const qint64 c = addPatient(env, {{QStringLiteral("hz_Name"), QStringLiteral("李志伟")}, {QStringLiteral("hz_SP"), QStringLiteral("LZW")}});
+        const qint64 a = addPatient(env.db, QStringLiteral("张伟"), {{QStringLiteral("hz_SP"), QStringLiteral("ZW")}});
+        const qint64 b = addPatient(env.db, QStringLiteral("王芳"), {{QStringLiteral("hz_SP"), QStringLiteral("WF")}});
+        const qint64 c = addPatient(env.db, QStringLiteral("李志伟"), {{QStringLiteral("hz_SP"), QStringLiteral("LZW")}});
         RecordSet rs(env.context());
         rs.setTable(QStringLiteral("Oral_Patient"));
         PatientListRows rows(env.context(), &rs);
@@ -183,8 +179,8 @@ private slots:
     void searchReadsEveryPatientAfterAnotherStatement()
     {
         TestEnv env;
-        addPatient(env, {{QStringLiteral("hz_Name"), QStringLiteral("张伟")}, {QStringLiteral("hz_firstDate"), QDate(2024, 1, 1)}});
-        addPatient(env, {{QStringLiteral("hz_Name"), QStringLiteral("张芳")}, {QStringLiteral("hz_firstDate"), QDate(2024, 3, 1)}});
+        addPatient(env.db, QStringLiteral("张伟"), {{QStringLiteral("hz_firstDate"), QDate(2024, 1, 1)}});
+        addPatient(env.db, QStringLiteral("张芳"), {{QStringLiteral("hz_firstDate"), QDate(2024, 3, 1)}});
         RecordSet rs(env.context());
         PatientListRows rows(env.context(), &rs);
         rs.setSql(PatientListRows::kColumns + QStringLiteral(" WHERE hz_firstDate >= ?") + PatientListRows::kOrder,
@@ -208,8 +204,8 @@ private slots:
         {
             Database::Transaction tx(env.db);
             for (int i = 0; i < 6000; ++i)
-                addPatient(env, {{QStringLiteral("hz_Name"), (i % 7 ? QStringLiteral("王%1") : QStringLiteral("李%1")).arg(i)},
-                                 {QStringLiteral("hz_SP"), i % 7 ? QStringLiteral("W") : QStringLiteral("L")}});
+                addPatient(env.db, (i % 7 ? QStringLiteral("王%1") : QStringLiteral("李%1")).arg(i),
+                           {{QStringLiteral("hz_SP"), i % 7 ? QStringLiteral("W") : QStringLiteral("L")}});
             tx.commit();
         }
         RecordSet rs(env.context());
@@ -236,10 +232,9 @@ private slots:
     {
         TestEnv env;
         const QString html = QStringLiteral("<html><body><p>左上6 <b>龋齿</b></p><p>叩痛(+)</p></body></html>");
-        addPatient(env, {{QStringLiteral("hz_Name"), QStringLiteral("张伟")},
-                         {QStringLiteral("hz_Oral_Inspection"), html.toUtf8()},
-                         {QStringLiteral("hz_Oral_Treatment"), QStringLiteral("根管预备").toUtf8()}});
-        addPatient(env, {{QStringLiteral("hz_Name"), QStringLiteral("王芳")}});
+        addPatient(env.db, QStringLiteral("张伟"), {{QStringLiteral("hz_Oral_Inspection"), html.toUtf8()},
+                                                  {QStringLiteral("hz_Oral_Treatment"), QStringLiteral("根管预备").toUtf8()}});
+        addPatient(env.db, QStringLiteral("王芳"));
         RecordSet rs(env.context());
         PatientListRows rows(env.context(), &rs);
         rs.setSql(PatientListRows::allPatientsSql());

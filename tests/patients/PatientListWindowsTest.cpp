@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
+#include "support/Builders.h"
 
 #include "patients/TfmHZ_infoEdit.h"
 #include "patients/TfmHz_Find.h"
@@ -28,13 +29,6 @@ using namespace WindowDriver;
 // The patient list and the patient search.
 class PatientListWindowsTest : public QObject {
     Q_OBJECT
-
-    static qint64 addPatient(TestEnv &env, const QString &name, const QVariantMap &more = {})
-    {
-        QVariantMap row = more;
-        row.insert(QStringLiteral("hz_Name"), name);
-        return env.db.insertRow(QStringLiteral("Oral_Patient"), row);
-    }
 
     static QStringList names(const RecordSet *rs)
     {
@@ -70,13 +64,13 @@ class PatientListWindowsTest : public QObject {
     // Four patients for the telephone and name searches.
     static void smallClinic(TestEnv &env)
     {
-        addPatient(env, QStringLiteral("周全"), {{QStringLiteral("hz_SP"), QStringLiteral("ZQ")}, {QStringLiteral("hz_blh"), QStringLiteral("202435_1")},
+        addPatient(env.db, QStringLiteral("周全"), {{QStringLiteral("hz_SP"), QStringLiteral("ZQ")}, {QStringLiteral("hz_blh"), QStringLiteral("202435_1")},
                                                 {QStringLiteral("hz_Tel"), QStringLiteral("0371-66012345")}});
-        addPatient(env, QStringLiteral("小zq"), {{QStringLiteral("hz_SP"), QStringLiteral("X")}, {QStringLiteral("hz_blh"), QStringLiteral("202435_2")},
+        addPatient(env.db, QStringLiteral("小zq"), {{QStringLiteral("hz_SP"), QStringLiteral("X")}, {QStringLiteral("hz_blh"), QStringLiteral("202435_2")},
                                                 {QStringLiteral("hz_Moblie"), QStringLiteral("13866012399")}});
-        addPatient(env, QStringLiteral("王芳"), {{QStringLiteral("hz_SP"), QStringLiteral("WF")}, {QStringLiteral("hz_blh"), QStringLiteral("202436_3")},
+        addPatient(env.db, QStringLiteral("王芳"), {{QStringLiteral("hz_SP"), QStringLiteral("WF")}, {QStringLiteral("hz_blh"), QStringLiteral("202436_3")},
                                                 {QStringLiteral("hz_Moblie"), QStringLiteral("13912345678")}});
-        addPatient(env, QStringLiteral("秦琼"), {{QStringLiteral("hz_SP"), QStringLiteral("QQ")}, {QStringLiteral("hz_blh"), QStringLiteral("202436_4")}});
+        addPatient(env.db, QStringLiteral("秦琼"), {{QStringLiteral("hz_SP"), QStringLiteral("QQ")}, {QStringLiteral("hz_blh"), QStringLiteral("202436_4")}});
     }
 
 private slots:
@@ -119,10 +113,10 @@ private slots:
     {
         TestEnv env;
         smallClinic(env);
-        const qint64 paid = addPatient(env, QStringLiteral("钱多"));
-        env.db.insertRow(QStringLiteral("Oral_ChargeMain"), {{QStringLiteral("Charge_dh"), QStringLiteral("D1")}, {QStringLiteral("Patient_id"), paid}});
+        const qint64 paid = addPatient(env.db, QStringLiteral("钱多"));
+        addBill(env.db, QStringLiteral("D1"), paid);
         env.db.insertRow(QStringLiteral("Oral_Ysk"), {{QStringLiteral("Hz_ID"), paid}, {QStringLiteral("Yfk_je"), 50.0}});
-        const qint64 gone = addPatient(env, QStringLiteral("孙丽"));
+        const qint64 gone = addPatient(env.db, QStringLiteral("孙丽"));
         env.db.insertRow(QStringLiteral("Oral_pic"), {{QStringLiteral("Patient_id"), gone}, {QStringLiteral("Oral_pic"), QByteArray("jpg")}});
         env.db.insertRow(QStringLiteral("Oral_Reservation"), {{QStringLiteral("Patient_ID"), gone}});
         auto w = openWindow<TfmHz_info>(env);
@@ -343,7 +337,7 @@ private slots:
                     more.insert(QStringLiteral("hz_Moblie"), QStringLiteral("13%1").arg(rng.bounded(100000000, 999999999)));
                 if (i % 4 == 0)
                     more.insert(QStringLiteral("hz_Tel"), QStringLiteral("%1").arg(rng.bounded(1000000, 9999999)));
-                addPatient(env, name, more);
+                addPatient(env.db, name, more);
             }
             tx.commit();
         }
@@ -372,9 +366,9 @@ private slots:
     void doctorColumnShowsTheName()
     {
         TestEnv env;
-        const qint64 doctor = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张医生")}});
-        addPatient(env, QStringLiteral("周全"), {{QStringLiteral("hz_Medical"), doctor}});
-        addPatient(env, QStringLiteral("秦琼"));
+        const qint64 doctor = addDoctor(env.db, QStringLiteral("张医生"));
+        addPatient(env.db, QStringLiteral("周全"), {{QStringLiteral("hz_Medical"), doctor}});
+        addPatient(env.db, QStringLiteral("秦琼"));
         auto list = openWindow<TfmHz_info>(env);
         auto find = openWindow<TfmHz_Find>(env);
         for (GridView *grid : {list->cxGridBrowse, find->cxGridBrowse}) {
@@ -430,13 +424,13 @@ private slots:
     {
         TestEnv env;
         const QDate today(2024, 3, 5);
-        const qint64 d1 = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("张医生")}});
-        const qint64 d2 = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")}});
+        const qint64 d1 = addDoctor(env.db, QStringLiteral("张医生"));
+        const qint64 d2 = addDoctor(env.db, QStringLiteral("李医生"));
         for (int i = 0; i < 7; ++i)
-            addPatient(env, QStringLiteral("患者%1").arg(i),
+            addPatient(env.db, QStringLiteral("患者%1").arg(i),
                        {{QStringLiteral("hz_Medical"), i < 4 ? d1 : d2}, {QStringLiteral("hz_firstDate"), today.addDays(-20 * i)},
                         {QStringLiteral("hz_Culture"), i % 2 ? QStringLiteral("本科") : QStringLiteral("大专")}});
-        addPatient(env, QStringLiteral("无医生"));
+        addPatient(env.db, QStringLiteral("无医生"));
         auto w = openWindow<TfmHz_Find>(env);
         w->pcFind->setCurrentIndex(1);
         w->btnByDoctor->click();

@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
+#include "support/Builders.h"
 
 #include "framework/Report.h"
 #include "framework/RichNote.h"
@@ -60,14 +61,6 @@ QString textOf(const QTextEdit *edit)
 class PatientNotesTest : public QObject {
     Q_OBJECT
 
-    static qint64 addPatient(TestEnv &env, const QString &name, const QVariantMap &more = {})
-    {
-        QVariantMap row = more;
-        row.insert(QStringLiteral("hz_Name"), name);
-        row.insert(QStringLiteral("hz_blh"), QStringLiteral("202435_1"));
-        return env.db.insertRow(QStringLiteral("Oral_Patient"), row);
-    }
-
     static QString stored(TestEnv &env, const QString &column, qint64 id)
     {
         return RichNote::fromColumn(env.db.scalar(QStringLiteral("SELECT %1 FROM Oral_Patient WHERE ID = ?").arg(column), {id}));
@@ -98,7 +91,7 @@ private slots:
     void notesRoundTripWithSymbolAndFormatting()
     {
         TestEnv env;
-        const qint64 id = addPatient(env, QStringLiteral("王芳"));
+        const qint64 id = addPatient(env.db, QStringLiteral("王芳"), {{QStringLiteral("hz_blh"), QStringLiteral("202435_1")}});
         auto w = openNotes(env, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
         QVERIFY(w);
         PatientNotesPage *page = w->pgNotes;
@@ -167,7 +160,7 @@ private slots:
     void noteIsStoredAsTypedOnEveryPath()
     {
         TestEnv env;
-        const qint64 id = addPatient(env, QStringLiteral("王芳"));
+        const qint64 id = addPatient(env.db, QStringLiteral("王芳"), {{QStringLiteral("hz_blh"), QStringLiteral("202435_1")}});
         auto w = openNotes(env, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
         QVERIFY(w);
         PatientNotesPage *page = w->pgNotes;
@@ -229,7 +222,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         // As the control's stream was kept: the bytes, with its closing NUL.
         const QByteArray rtf = f.readAll();
-        const qint64 id = addPatient(env, QStringLiteral("李四"), {{QStringLiteral("hz_Oral_Inspection"), rtf}});
+        const qint64 id = addPatient(env.db, QStringLiteral("李四"), {{QStringLiteral("hz_blh"), QStringLiteral("202435_1")},
+                                                                    {QStringLiteral("hz_Oral_Inspection"), rtf}});
         auto w = openNotes(env, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
         RichNoteEdit *note = w->pgNotes->reExam;
         QVERIFY(textOf(note).startsWith(QStringLiteral("牙周检查: 红肿")));
@@ -256,7 +250,8 @@ private slots:
     void barCommandsAndTheirFailures()
     {
         TestEnv env;
-        const qint64 id = addPatient(env, QStringLiteral("赵六"), {{QStringLiteral("hz_Oral_Inspection"), QStringLiteral("上颌").toUtf8()}});
+        const qint64 id = addPatient(env.db, QStringLiteral("赵六"), {{QStringLiteral("hz_blh"), QStringLiteral("202435_1")},
+                                                                    {QStringLiteral("hz_Oral_Inspection"), QStringLiteral("上颌").toUtf8()}});
         // The first page has the focus: no note has had it yet.
         auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         RichTextBar *bar = w->pgNotes->bar;
@@ -311,7 +306,7 @@ private slots:
         const qint64 top = env.db.insertRow(QStringLiteral("JB_Type"), {{QStringLiteral("TypeParentID"), 0}, {QStringLiteral("TypeName"), QStringLiteral("牙体病")}});
         const qint64 sub = env.db.insertRow(QStringLiteral("JB_Type"), {{QStringLiteral("TypeParentID"), top}, {QStringLiteral("TypeName"), QStringLiteral("龋病")}});
         env.db.insertRow(QStringLiteral("copy_info"), {{QStringLiteral("tid"), sub}, {QStringLiteral("治疗_充填"), QStringLiteral("树脂充填\n银汞充填")}});
-        const qint64 id = addPatient(env, QStringLiteral("钱七"));
+        const qint64 id = addPatient(env.db, QStringLiteral("钱七"), {{QStringLiteral("hz_blh"), QStringLiteral("202435_1")}});
         auto w = openNotes(env, QStringLiteral("Edit-Oral_Patient-%1").arg(id));
         PatientNotesPage *page = w->pgNotes;
         focus(w.get(), page->reTreatment);
@@ -339,8 +334,9 @@ private slots:
         QImage symbol(57, 27, QImage::Format_RGB32);
         symbol.fill(Qt::white);
         RichNote::insertPicture(c, symbol);
-        const qint64 id = addPatient(env, QStringLiteral("孙八"),
-                                     {{QStringLiteral("hz_Oral_Inspection"), RichNote::store(note).toUtf8()},
+        const qint64 id = addPatient(env.db, QStringLiteral("孙八"),
+                                     {{QStringLiteral("hz_blh"), QStringLiteral("202435_1")},
+                                      {QStringLiteral("hz_Oral_Inspection"), RichNote::store(note).toUtf8()},
                                       {QStringLiteral("hz_Oral_Treatment"), QStringLiteral("根管治疗").toUtf8()}});
         auto w = openRecord<TfmHZ_infoEdit>(env, QStringLiteral("Browse-Oral_Patient-%1").arg(id));
         std::unique_ptr<Report> report = w->patientReport();

@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "catalogues/Doctors.h"
 #include "patients/PatientRecord.h"
@@ -20,8 +21,7 @@ private slots:
         QCOMPARE(v.value(QStringLiteral("hz_firstDate")).toDate(), today);
         QCOMPARE(v.value(QStringLiteral("hz_Return_visit")).toDate(), today);
 
-        env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张伟")},
-                                                          {QStringLiteral("hz_blh"), QStringLiteral("202434_7")}});
+        addPatient(env.db, QStringLiteral("张伟"), {{QStringLiteral("hz_blh"), QStringLiteral("202434_7")}});
         v = PatientRecord::newPatientValues(env.db, QStringLiteral("202435_1"), today);
         QCOMPARE(v.value(QStringLiteral("hz_blh")).toString(), QStringLiteral("202435_8"));
         v = PatientRecord::newPatientValues(env.db, QString(), today);
@@ -31,10 +31,9 @@ private slots:
     void doctorNamesAndTheReportData()
     {
         TestEnv env;
-        const qint64 doctor = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李医生")}});
-        const qint64 with = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("O'Brien")},
-                                                                              {QStringLiteral("hz_Medical"), doctor}});
-        const qint64 without = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("王芳")}});
+        const qint64 doctor = addDoctor(env.db, QStringLiteral("李医生"));
+        const qint64 with = addPatient(env.db, QStringLiteral("O'Brien"), {{QStringLiteral("hz_Medical"), doctor}});
+        const qint64 without = addPatient(env.db, QStringLiteral("王芳"));
         env.db.insertRow(QStringLiteral("COMPANY"), {{QStringLiteral("COMPANY_NAME"), QStringLiteral("澄穗口腔")}});
 
         QCOMPARE(Doctors::nameOf(env.db, doctor), QStringLiteral("李医生"));

@@ -1,5 +1,6 @@
 #include "support/TestMain.h"
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include "data/Dialect.h"
 #include "patients/PatientSearchIndex.h"
@@ -30,14 +31,14 @@ std::vector<qint64> scan(Database &db, const QString &text, F::Fields fields)
     return ids;
 }
 
-qint64 addPatient(Database &db, const QString &name, const QVariant &sp, const QVariant &tel, const QVariant &mobile,
-                  const QVariant &blh)
+// A patient with every column the index searches given (null where QVariant()).
+qint64 addSearchable(Database &db, const QString &name, const QVariant &sp, const QVariant &tel, const QVariant &mobile,
+                     const QVariant &blh)
 {
-    return db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), name},
-                                                         {QStringLiteral("hz_SP"), sp},
-                                                         {QStringLiteral("hz_Tel"), tel},
-                                                         {QStringLiteral("hz_Moblie"), mobile},
-                                                         {QStringLiteral("hz_blh"), blh}});
+    return addPatient(db, name, {{QStringLiteral("hz_SP"), sp},
+                                 {QStringLiteral("hz_Tel"), tel},
+                                 {QStringLiteral("hz_Moblie"), mobile},
+                                 {QStringLiteral("hz_blh"), blh}});
 }
 
 } // namespace
@@ -53,8 +54,8 @@ private slots:
         o.activity = false;
         DemoClinic::generate(env.db, o);
         // Awkward values the generator does not make.
-        addPatient(env.db, QStringLiteral("O'Brien"), QStringLiteral("ob"), QVariant(), QStringLiteral("100%"), QStringLiteral("a_b"));
-        addPatient(env.db, QStringLiteral("王A1"), QStringLiteral("WA1"), QString(), QVariant(), QVariant());
+        addSearchable(env.db, QStringLiteral("O'Brien"), QStringLiteral("ob"), QVariant(), QStringLiteral("100%"), QStringLiteral("a_b"));
+        addSearchable(env.db, QStringLiteral("王A1"), QStringLiteral("WA1"), QString(), QVariant(), QVariant());
         PatientSearchIndex index(env.db);
 
         QStringList names;
@@ -99,7 +100,7 @@ private slots:
         DemoClinic::generate(env.db, o);
         PatientSearchIndex index(env.db);
         index.buildInBackground();
-        const qint64 added = addPatient(env.db, QStringLiteral("欧阳锋"), QStringLiteral("OYF"), QVariant(), QStringLiteral("139%_1"), QVariant());
+        const qint64 added = addSearchable(env.db, QStringLiteral("欧阳锋"), QStringLiteral("OYF"), QVariant(), QStringLiteral("139%_1"), QVariant());
         struct Case {
             QString text;
             F::Fields fields;
@@ -123,10 +124,10 @@ private slots:
     {
         TestEnv env;
         PatientSearchIndex index(env.db);
-        const qint64 a = addPatient(env.db, QStringLiteral("张三"), QStringLiteral("ZS"), QVariant(), QStringLiteral("13800001111"), QVariant());
+        const qint64 a = addSearchable(env.db, QStringLiteral("张三"), QStringLiteral("ZS"), QVariant(), QStringLiteral("13800001111"), QVariant());
         QCOMPARE(index.search(QStringLiteral("zs"), F::Initials), std::vector<qint64>{a});
         // Written by another workstation, straight into the database.
-        const qint64 b = addPatient(env.db, QStringLiteral("赵四"), QStringLiteral("ZS"), QVariant(), QVariant(), QVariant());
+        const qint64 b = addSearchable(env.db, QStringLiteral("赵四"), QStringLiteral("ZS"), QVariant(), QVariant(), QVariant());
         QCOMPARE(index.search(QStringLiteral("ZS"), F::Initials), (std::vector<qint64>{a, b}));
         env.db.exec(QStringLiteral("UPDATE Oral_Patient SET hz_Name=?, hz_SP=? WHERE ID=?"), {QStringLiteral("李四"), QStringLiteral("LS"), a});
         QCOMPARE(index.search(QStringLiteral("zs"), F::Initials), std::vector<qint64>{b});
@@ -144,7 +145,7 @@ private slots:
         // An aborted save leaves the index as the database is.
         {
             Database::Transaction tx(env.db);
-            addPatient(env.db, QStringLiteral("钱五"), QStringLiteral("QW"), QVariant(), QVariant(), QVariant());
+            addSearchable(env.db, QStringLiteral("钱五"), QStringLiteral("QW"), QVariant(), QVariant(), QVariant());
         }
         QCOMPARE(index.search(QStringLiteral("QW"), F::Initials), std::vector<qint64>{});
     }

@@ -1,6 +1,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
+#include "support/Builders.h"
 
 #include "common/FloatingPanel.h"
 #include "notation/TfmpicGen.h"
@@ -28,7 +29,7 @@ class PicturesPageTest : public QObject {
 
     static qint64 patient(TestEnv &env, int pictures = 0, QSize size = QSize(80, 60))
     {
-        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("王芳")}});
+        const qint64 id = addPatient(env.db, QStringLiteral("王芳"));
         PatientPictures pics(env.context());
         QImage img(size, QImage::Format_RGB32);
         img.fill(Qt::darkGreen);

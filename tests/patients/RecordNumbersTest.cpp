@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "patients/RecordNumbers.h"
 #include "common/IniFile.h"
@@ -17,9 +18,8 @@ class RecordNumbersTest : public QObject {
     {
         int i = 0;
         for (const QString &n : numbers)
-            env.db.insertRow(QStringLiteral("Oral_Patient"),
-                             {{QStringLiteral("hz_blh"), n.isNull() ? QVariant() : QVariant(n)},
-                              {QStringLiteral("hz_Name"), QStringLiteral("患者%1").arg(++i)}});
+            addPatient(env.db, QStringLiteral("患者%1").arg(++i),
+                       {{QStringLiteral("hz_blh"), n.isNull() ? QVariant() : QVariant(n)}});
     }
 
     // More rows than one statement writes.

@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "pictures/PatientPictures.h"
 #include "pictures/PictureOps.h"
@@ -95,8 +96,8 @@ private slots:
     {
         TestEnv env;
         PatientPictures pics(env.context());
-        const qint64 patient = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")}});
-        const qint64 other = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("李四")}});
+        const qint64 patient = addPatient(env.db, QStringLiteral("张三"));
+        const qint64 other = addPatient(env.db, QStringLiteral("李四"));
         const QByteArray jpeg = PictureOps::toJpeg(QImage(QSize(20, 10), QImage::Format_RGB32));
         const qint64 a = pics.add(patient, jpeg);
         const qint64 b = pics.add(patient, jpeg);

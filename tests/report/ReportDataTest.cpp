@@ -1,9 +1,10 @@
 #include "support/TestMain.h"
 
-#include "ReportFixtures.h"
+#include "support/ReportFixtures.h"
 #include "framework/Report.h"
 #include "common/TextRoutines.h"
 #include "support/TestEnv.h"
+#include "support/Builders.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -20,16 +21,15 @@ private slots:
     {
         TestEnv env;
         Database &db = env.db;
-        const qint64 patient = db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("王<&>五")}});
-        const qint64 doctor = db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李明")}});
+        const qint64 patient = addPatient(db, QStringLiteral("王<&>五"));
+        const qint64 doctor = addDoctor(db, QStringLiteral("李明"));
         const qint64 scaling = db.insertRow(QStringLiteral("Oral_ChargeItem"), {{QStringLiteral("Charge_Name"), QStringLiteral("洗牙")}});
         const qint64 filling = db.insertRow(QStringLiteral("Oral_ChargeItem"), {{QStringLiteral("Charge_Name"), QStringLiteral("补牙")}});
         const QString dh = QStringLiteral("2024351030045");
-        db.insertRow(QStringLiteral("Oral_ChargeMain"),
-                     {{QStringLiteral("Charge_dh"), dh}, {QStringLiteral("Patient_id"), patient},
-                      {QStringLiteral("Patient_Handing"), doctor}, {QStringLiteral("Charge_Yskx"), 200.0},
-                      {QStringLiteral("Charge_YH"), 200.0}, {QStringLiteral("Charge_Sskx"), 150.0},
-                      {QStringLiteral("Charge_Fkfs"), QStringLiteral("现金")}, {QStringLiteral("CREATEDATE"), QDate(2024, 3, 5)}});
+        addBill(db, dh, patient,
+                {{QStringLiteral("Patient_Handing"), doctor}, {QStringLiteral("Charge_Yskx"), 200.0},
+                 {QStringLiteral("Charge_YH"), 200.0}, {QStringLiteral("Charge_Sskx"), 150.0},
+                 {QStringLiteral("Charge_Fkfs"), QStringLiteral("现金")}, {QStringLiteral("CREATEDATE"), QDate(2024, 3, 5)}});
         for (const auto &[item, price] : {std::pair{scaling, 120.0}, std::pair{filling, 80.0}})
             db.insertRow(QStringLiteral("Oral_Charge"), {{QStringLiteral("Charge_dh"), dh}, {QStringLiteral("Charge_ID"), item},
                                                          {QStringLiteral("Charge_Price"), price}});
@@ -68,9 +68,7 @@ private slots:
         TestEnv env;
         const QByteArray photo = picture(Qt::red, QSize(90, 120), "JPG");
         const QByteArray note = noteWithSymbol(QStringLiteral("左上6龋齿"), Qt::blue).toUtf8();
-        const qint64 id = env.db.insertRow(QStringLiteral("Oral_Patient"),
-                                           {{QStringLiteral("hz_Name"), QStringLiteral("张三丰")},
-                                            {QStringLiteral("hz_birthday"), QDate(1979, 8, 12)},
+        const qint64 id = addPatient(env.db, QStringLiteral("张三丰"), {{QStringLiteral("hz_birthday"), QDate(1979, 8, 12)},
                                             {QStringLiteral("hz_Photo"), photo},
                                             {QStringLiteral("hz_Oral_Inspection"), note}});
         QSqlQuery q = env.db.query(QStringLiteral("SELECT * FROM Oral_Patient WHERE ID = ?"), {id});

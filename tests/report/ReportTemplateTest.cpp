@@ -1,6 +1,6 @@
 #include "support/TestMain.h"
 
-#include "ReportFixtures.h"
+#include "support/ReportFixtures.h"
 #include "framework/ReportTemplate.h"
 #include "common/TextRoutines.h"
 

@@ -1,5 +1,6 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
+#include "support/Builders.h"
 
 #include "revisits/RevisitRecords.h"
 
@@ -10,12 +11,6 @@
 class RevisitRecordsTest : public QObject {
     Q_OBJECT
 
-    static qint64 patient(TestEnv &env, const QString &name, const QVariantMap &more = {})
-    {
-        QVariantMap row = more;
-        row.insert(QStringLiteral("hz_Name"), name);
-        return env.db.insertRow(QStringLiteral("Oral_Patient"), row);
-    }
     static qint64 visit(TestEnv &env, qint64 patientId, const QVariant &number, const QVariantMap &more = {})
     {
         QVariantMap row = more;
@@ -43,8 +38,8 @@ private slots:
         QFETCH(QVariantList, numbers);
         QFETCH(int, next);
         TestEnv env;
-        const qint64 p = patient(env, QStringLiteral("张三"));
-        const qint64 other = patient(env, QStringLiteral("李四"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
+        const qint64 other = addPatient(env.db, QStringLiteral("李四"));
         for (const QVariant &n : numbers)
             visit(env, p, n);
         visit(env, other, 20); // another patient's visits do not count
@@ -64,7 +59,7 @@ private slots:
     void newVisitIsStoredWithItsPicturesOrNotAtAll()
     {
         TestEnv env;
-        const qint64 p = patient(env, QStringLiteral("张三"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         RevisitRecords records(env.db);
         const QVariantMap values{{QStringLiteral("hz_id"), p}, {QStringLiteral("CS"), 1},
                                  {QStringLiteral("zhushu"), QStringLiteral("左下后牙疼痛一周")}};
@@ -86,7 +81,7 @@ private slots:
     void picturesAreAddedToStoredVisitsAndDeletedAtOnce()
     {
         TestEnv env;
-        const qint64 p = patient(env, QStringLiteral("张三"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         const qint64 v = visit(env, p, 1);
         const qint64 other = visit(env, p, 2);
         RevisitRecords records(env.db);
@@ -110,8 +105,8 @@ private slots:
     void printoutNamesThePatientAndTheDoctor()
     {
         TestEnv env;
-        const qint64 doctor = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李明华")}});
-        const qint64 p = patient(env, QStringLiteral("张三丰"),
+        const qint64 doctor = addDoctor(env.db, QStringLiteral("李明华"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三丰"),
                                  {{QStringLiteral("hz_blh"), QStringLiteral("202435_12")}, {QStringLiteral("hz_Medical"), doctor}});
         const qint64 v = visit(env, p, 3, {{QStringLiteral("ZhenDuan"), QStringLiteral("慢性牙髓炎").toUtf8()}});
         RevisitRecords records(env.db);

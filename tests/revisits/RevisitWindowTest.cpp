@@ -2,6 +2,7 @@
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
+#include "support/Builders.h"
 
 #include "common/FloatingPanel.h"
 #include "framework/Report.h"
@@ -12,8 +13,8 @@
 #include "patients/TfmHz_info.h"
 #include "pictures/PictureListModel.h"
 #include "pictures/PictureView.h"
-#include "report/ReportFixtures.h"
 #include "revisits/TfmFuZheng.h"
+#include "support/ReportFixtures.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -35,12 +36,6 @@ using namespace WindowDriver;
 class RevisitWindowTest : public QObject {
     Q_OBJECT
 
-    static qint64 patient(TestEnv &env, const QString &name, const QVariantMap &more = {})
-    {
-        QVariantMap row = more;
-        row.insert(QStringLiteral("hz_Name"), name);
-        return env.db.insertRow(QStringLiteral("Oral_Patient"), row);
-    }
     static qint64 visit(TestEnv &env, qint64 patientId, int number, const QVariantMap &more = {})
     {
         QVariantMap row = more;
@@ -70,7 +65,7 @@ private slots:
     {
         TestEnv env;
         env.context().login.CurrentCompanyName = QStringLiteral("康乐口腔");
-        const qint64 p = patient(env, QStringLiteral("张三"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         visit(env, p, 9); // an older visit with a number typed over by hand
         visit(env, p, 4, {{QStringLiteral("zhushu"), QStringLiteral("牙龈出血")}});
         auto w = openOn(env, p);
@@ -104,9 +99,9 @@ private slots:
     void patientWithoutVisitsIsOfferedTheFirst()
     {
         TestEnv env;
-        const qint64 p = patient(env, QStringLiteral("张三"), {{QStringLiteral("hz_sp"), QStringLiteral("zs")}});
-        patient(env, QStringLiteral("李四"), {{QStringLiteral("hz_sp"), QStringLiteral("ls")}});
-        const qint64 other = patient(env, QStringLiteral("赵山"), {{QStringLiteral("hz_sp"), QStringLiteral("zs")}});
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"), {{QStringLiteral("hz_sp"), QStringLiteral("zs")}});
+        addPatient(env.db, QStringLiteral("李四"), {{QStringLiteral("hz_sp"), QStringLiteral("ls")}});
+        const qint64 other = addPatient(env.db, QStringLiteral("赵山"), {{QStringLiteral("hz_sp"), QStringLiteral("zs")}});
         visit(env, other, 1);
 
         // From the patient list: an empty window, 增加 makes visit 1.
@@ -153,7 +148,7 @@ private slots:
     void saveIsRefusedWithoutAPatient()
     {
         TestEnv env;
-        const qint64 p = patient(env, QStringLiteral("张三"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         auto w = openRecord<TfmFuZheng>(env, TfmFuZheng::kAddMode);
         QVERIFY(w->addClicked());
         QCOMPARE(env.prompter.texts_(), QStringList{QStringLiteral("需要先选择患者!")});
@@ -175,7 +170,7 @@ private slots:
     void notesKeepFormattingSymbolsAndOlderRtf()
     {
         TestEnv env;
-        const qint64 p = patient(env, QStringLiteral("张三"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         const QByteArray rtf("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
                              "\\viewkind4\\uc1\\pard\\lang2052\\f0\\fs18 \\'d7\\'f3\\'c9\\'cf6\\'c8\\'a3\\'b3\\'dd\\par}");
         const qint64 v = visit(env, p, 1, {{QStringLiteral("jieCha"), rtf}});
@@ -241,7 +236,7 @@ private slots:
     void picturesAreAddedDeletedAndShownLarge()
     {
         TestEnv env;
-        const qint64 p = patient(env, QStringLiteral("张三"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         auto w = openOn(env, p);
         const QString red = pictureFile(env, QStringLiteral("red.png"), Qt::red, "PNG");
         const QString green = pictureFile(env, QStringLiteral("green.bmp"), Qt::green, "BMP");
@@ -312,7 +307,7 @@ private slots:
     void cameraPhotoGoesWithTheVisitBeingAdded()
     {
         TestEnv env;
-        const qint64 p = patient(env, QStringLiteral("张三"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         const QString photo = env.path(QStringLiteral("phone.jpg"));
         const QColor colour(200, 60, 40);
         QVERIFY(LargePictures::writePlainJpeg(photo, QSize(8000, 6000), colour));
@@ -350,8 +345,8 @@ private slots:
     {
         TestEnv env;
         env.context().login.CurrentCompanyName = QStringLiteral("康乐口腔");
-        const qint64 doctor = env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), QStringLiteral("李明华")}});
-        const qint64 p = patient(env, QStringLiteral("张三丰"),
+        const qint64 doctor = addDoctor(env.db, QStringLiteral("李明华"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三丰"),
                                  {{QStringLiteral("hz_blh"), QStringLiteral("202435_12")}, {QStringLiteral("hz_Medical"), doctor}});
         // A note of an older installation (RTF) prints like the others.
         const QByteArray rtf("{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
@@ -390,7 +385,7 @@ private slots:
     void onlyF12IsAWindowKey()
     {
         TestEnv env;
-        const qint64 p = patient(env, QStringLiteral("张三"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         visit(env, p, 1);
         auto w = openOn(env, p);
         w->mmZhushu->setFocus();
@@ -406,8 +401,8 @@ private slots:
     void patientWindowsOpenTheRevisits()
     {
         TestEnv env;
-        patient(env, QStringLiteral("李四"));
-        const qint64 p = patient(env, QStringLiteral("张三"));
+        addPatient(env.db, QStringLiteral("李四"));
+        const qint64 p = addPatient(env.db, QStringLiteral("张三"));
         visit(env, p, 1);
         visit(env, p, 2);
         auto list = openWindow<TfmHz_info>(env);

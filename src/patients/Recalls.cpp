@@ -1,0 +1,101 @@
+#include "patients/Recalls.h"
+
+#include "common/LoginContext.h"
+#include "data/Database.h"
+#include "framework/RecordSet.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace {
+
+const QString kSelect = QStringLiteral(
+    "SELECT p.ID, p.hz_blh, p.hz_Name, p.hz_sex, p.hz_Tel, p.hz_Moblie, p.hz_Medical, m.Medical_Name AS Doctor_Name, "
+    "p.hz_RecallMonths, p.hz_firstDate, "
+    "(SELECT MAX(f.fz_date) FROM fuZheng f WHERE f.hz_id = p.ID) AS Last_Visit, "
+    "(SELECT MAX(b.CREATEDATE) FROM Oral_ChargeMain b WHERE b.Patient_id = p.ID) AS Last_Bill, "
+    "k.Call_Date, k.Call_Result, k.Call_Memo\n"
+    "FROM Oral_Patient p LEFT JOIN Oral_Medical m ON m.ID = p.hz_Medical "
+    "LEFT JOIN Oral_RecallCall k ON k.ID = (SELECT MAX(c.ID) FROM Oral_RecallCall c WHERE c.Patient_ID = p.ID)\n"
+    "WHERE p.hz_RecallMonths > 0");
+
+QDate dayOf(const QVariant &v)
+{
+    // SQLite hands dates (and a MAX over them) back as their text.
+    return RecordSet::convert(v, ColumnType::DateTime).toDateTime().date();
+}
+
+} // namespace
+
+const QStringList &Recalls::results()
+{
+    static const QStringList r{QStringLiteral("已联系"), QStringLiteral("已预约"), QStringLiteral("无人接听"),
+                               QStringLiteral("拒绝")};
+    return r;
+}
+
+QDate Recalls::lastSeen(const QDate &lastVisit, const QDate &lastBill, const QDate &firstVisit)
+{
+    if (lastVisit.isValid() || lastBill.isValid())
+        return !lastBill.isValid() ? lastVisit : !lastVisit.isValid() ? lastBill : std::max(lastVisit, lastBill);
+    return firstVisit;
+}
+
+QDate Recalls::dueDate(const QDate &seen, int months)
+{
+    if (!seen.isValid() || months <= 0)
+        return {};
+    return seen.addMonths(months); // QDate keeps to the month's last day
+}
+
+ListStatement Recalls::listStatement(std::optional<qint64> doctor)
+{
+    ListStatement s{kSelect, {}};
+    if (doctor) {
+        s.sql += QStringLiteral(" AND p.hz_Medical = ?");
+        s.values << *doctor;
+    }
+    s.sql += QStringLiteral(" ORDER BY p.ID");
+    return s;
+}
+
+std::vector<int> Recalls::dueWithin(const std::vector<QDate> &due, const QDate &from, const QDate &to, bool overdue)
+{
+    std::vector<int> rows;
+    for (int i = 0; i < int(due.size()); ++i) {
+        const QDate &d = due[size_t(i)];
+        if (d.isValid() && d <= to && (d >= from || overdue))
+            rows.push_back(i);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&due](int a, int b) { return due[size_t(a)] < due[size_t(b)]; });
+    return rows;
+}
+
+QDate Recalls::nextRecall(Database &db, qint64 patientId)
+{
+    QSqlQuery q = db.query(kSelect + QStringLiteral(" AND p.ID = ?"), {patientId});
+    if (!q.next())
+        return {};
+    const QDate seen = lastSeen(dayOf(q.value(QStringLiteral("Last_Visit"))), dayOf(q.value(QStringLiteral("Last_Bill"))),
+                                dayOf(q.value(QStringLiteral("hz_firstDate"))));
+    return dueDate(seen, q.value(QStringLiteral("hz_RecallMonths")).toInt());
+}
+
+QString Recalls::recordCall(Database &db, const LoginContext &login, qint64 patientId, const QDateTime &at,
+                            const QString &result, const QString &memo)
+{
+    if (!results().contains(result))
+        return kNoResult;
+    if (memo.size() > 200)
+        return kMemoTooLong;
+    db.insertRow(kTable, {{QStringLiteral("Patient_ID"), patientId},
+                          {QStringLiteral("Call_Date"), at},
+                          {QStringLiteral("Call_Result"), result},
+                          {QStringLiteral("Call_Memo"), memo},
+                          {QStringLiteral("COMPANYID"), login.CurrentCompanyID.toLongLong()},
+                          {QStringLiteral("CREATEMAN"), login.CurrentUserName},
+                          {QStringLiteral("CREATEDATE"), QDateTime(at.date(), QTime(0, 0))},
+                          {QStringLiteral("CREATETIME"), at},
+                          {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
+    return {};
+}
