@@ -43,6 +43,21 @@ void ColumnStore::setBit(std::vector<quint64> &bits, int row, bool on)
     bits[word] = on ? bits[word] | mask : bits[word] & ~mask;
 }
 
+// Bits of another store after the first base rows of bits (those past base all clear).
+static void appendBits(std::vector<quint64> &bits, int base, const std::vector<quint64> &more, int count)
+{
+    const size_t words = size_t((base + count + 63) >> 6);
+    if (bits.size() < words)
+        bits.resize(words, 0);
+    const int shift = base & 63;
+    const size_t at = size_t(base >> 6);
+    for (size_t i = 0; i < more.size() && at + i < words; ++i) {
+        bits[at + i] |= more[i] << shift;
+        if (shift && at + i + 1 < words)
+            bits[at + i + 1] |= more[i] >> (64 - shift);
+    }
+}
+
 void ColumnStore::eraseBit(std::vector<quint64> &bits, int row, int rows)
 {
     for (int r = row; r + 1 < rows; ++r)
@@ -191,16 +206,15 @@ void ColumnStore::appendRows(ColumnStore &other)
         // Grown as push_back would, not to the exact size: batches come one after another.
         if (c.cells.capacity() < c.cells.size() + o.cells.size())
             c.cells.reserve(std::max(c.cells.size() + o.cells.size(), c.cells.capacity() * 2));
-        for (int r = 0; r < other.m_rows; ++r) {
-            qint64 cell = o.cells[size_t(r)];
-            const bool null = bit(o.nulls, r);
-            const bool raw = dates && bit(o.raw, r);
-            if (shift && !null && (texts || raw))
-                cell += shift;
-            c.cells.push_back(cell);
-            setBit(c.nulls, base + r, null);
-            setBit(c.raw, base + r, raw);
-        }
+        const size_t first = c.cells.size();
+        c.cells.insert(c.cells.end(), o.cells.begin(), o.cells.begin() + other.m_rows);
+        if (shift && (texts || dates))
+            for (int r = 0; r < other.m_rows; ++r)
+                if (texts ? !bit(o.nulls, r) : bit(o.raw, r))
+                    c.cells[first + size_t(r)] += shift;
+        appendBits(c.nulls, base, o.nulls, other.m_rows);
+        if (dates)
+            appendBits(c.raw, base, o.raw, other.m_rows);
         for (auto it = o.aside.cbegin(); it != o.aside.cend(); ++it)
             c.aside.insert(base + it.key(), it.value());
     }
