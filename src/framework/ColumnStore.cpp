@@ -1,6 +1,7 @@
 #include "framework/ColumnStore.h"
 
 #include <QDateTime>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -11,6 +12,27 @@ constexpr int kLengthBits = 24;
 constexpr qint64 kLongestText = (qint64(1) << kLengthBits) - 1;
 
 bool isText(ColumnType t) { return t == ColumnType::Text || t == ColumnType::Memo; }
+
+// Building a local date/time from its instant asks the time zone each time, the
+// dearest part of reading a date cell. A list's dates repeat (a day's visits,
+// a first-visit date per patient), and grouping or sorting reads every row, so
+// each thread keeps the last ones built.
+QDateTime localDateTime(qint64 msecs)
+{
+    struct Built {
+        bool filled = false;
+        qint64 msecs = 0;
+        QDateTime value;
+    };
+    thread_local std::array<Built, 512> built;
+    Built &b = built[size_t((quint64(msecs) * 0x9E3779B97F4A7C15ull) >> 55)];
+    if (!b.filled || b.msecs != msecs) {
+        b.value = QDateTime::fromMSecsSinceEpoch(msecs);
+        b.msecs = msecs;
+        b.filled = true;
+    }
+    return b.value;
+}
 
 } // namespace
 
@@ -110,7 +132,7 @@ void ColumnStore::put(Column &c, int row, const QVariant &v)
             if (dt.isValid() && dt.timeSpec() == Qt::LocalTime) {
                 cell = dt.toMSecsSinceEpoch();
                 // A time that local time shows twice (clocks put back) must come back as it was.
-                const QDateTime back = QDateTime::fromMSecsSinceEpoch(cell);
+                const QDateTime back = localDateTime(cell);
                 held = back.date() == dt.date() && back.time() == dt.time();
             }
         } else if (v.typeId() == QMetaType::QString) {
@@ -152,7 +174,7 @@ QVariant ColumnStore::value(int row, int column) const
     case ColumnType::DateTime:
         if (bit(c.raw, row))
             return text(c, cell);
-        return QDateTime::fromMSecsSinceEpoch(cell);
+        return localDateTime(cell);
     case ColumnType::Text:
     case ColumnType::Memo: return text(c, cell);
     case ColumnType::Blob: break;

@@ -133,9 +133,12 @@ QVariant storedValue(QVariant v, ColumnType t)
 }
 
 // Rows a background read hands over first (enough for a screen and some
-// scrolling), then in growing batches, so the window takes them in a few steps.
+// scrolling), then in growing batches. The window copies each batch into its
+// columns in one go, so the largest batch bounds how long it is kept busy.
 constexpr size_t kFirstBatch = 500;
-constexpr size_t kLargestBatch = 65536;
+constexpr size_t kLargestBatch = 16384;
+// Rows a PostgreSQL cursor hands over per round trip.
+constexpr int kFetchRows = 16384;
 
 } // namespace
 
@@ -385,7 +388,7 @@ void RecordSet::openInBackground()
                 }
                 if (!cursor || fetched == 0)
                     return false;
-                fetch(int(kLargestBatch / 4));
+                fetch(kFetchRows);
                 if (!q.next())
                     return false;
                 ++fetched;
