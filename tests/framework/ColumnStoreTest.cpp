@@ -121,6 +121,31 @@ private slots:
         for (int r = 0; r < s.rowCount(); ++r)
             compareRow(s, r, want.at(r));
     }
+
+    // Far more distinct date/times than reading keeps built, many repeated and
+    // read in turns, forwards and backwards: each cell still gives its own.
+    void manyDatesReadInTurnsComeBackAsTheyWentIn()
+    {
+        ColumnStore s;
+        s.reset({ColumnType::DateTime});
+        const QDateTime first(QDate(2019, 1, 1), QTime(8, 0));
+        QList<QDateTime> want;
+        for (int i = 0; i < 5000; ++i)
+            want.append(first.addDays(i % 1700).addSecs((i * 7919) % 86400).addMSecs(i % 3));
+        for (const QDateTime &dt : want) {
+            const QVariant v(dt);
+            s.appendRow(&v);
+        }
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < int(want.size()); ++i) {
+                const int r = pass ? int(want.size()) - 1 - i : i;
+                const QDateTime have = s.value(r, 0).toDateTime();
+                QVERIFY2(have.date() == want.at(r).date() && have.time() == want.at(r).time()
+                             && have.timeSpec() == Qt::LocalTime,
+                         qPrintable(QStringLiteral("row %1: %2 against %3")
+                                        .arg(r).arg(have.toString(Qt::ISODateWithMs), want.at(r).toString(Qt::ISODateWithMs))));
+            }
+    }
 };
 
 CLINIC_TEST(ColumnStoreTest)
