@@ -116,6 +116,7 @@ TfmYYTotal::TfmYYTotal(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     connect(dtFrom, &QDateEdit::dateChanged, this, rangeChanged);
     connect(dtTo, &QDateEdit::dateChanged, this, rangeChanged);
     connect(ADOQueryMaster, &RecordSet::reset, this, &TfmYYTotal::updateChart);
+    connect(ADOQueryMaster, &RecordSet::readingFinished, this, &TfmYYTotal::updateChart);
 }
 
 void TfmYYTotal::openWindow(AppContext &ctx, QWidget *owner)

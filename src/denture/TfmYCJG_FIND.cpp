@@ -113,6 +113,7 @@ TfmYCJG_FIND::TfmYCJG_FIND(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse
     connect(pnlPatient, &OrderPatientPanel::clicked, this, &TfmYCJG_FIND::patientChosen);
     connect(pnlPatient, &OrderPatientPanel::doubleClicked, this, &TfmYCJG_FIND::patientChosen);
     connect(ADOQueryMaster, &RecordSet::reset, this, &TfmYCJG_FIND::updateChart);
+    connect(ADOQueryMaster, &RecordSet::readingFinished, this, &TfmYCJG_FIND::updateChart);
     connect(cxGridBrowse->groupModel(), &GroupModel::regrouped, this, &TfmYCJG_FIND::updateChart);
 }
 
