@@ -6,8 +6,11 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
+#include <QTimer>
 #include <QString>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -69,4 +72,40 @@ inline double MedianMs(int runs, const std::function<void()> &fn)
         v.push_back(t.nsecsElapsed() / 1e6);
     }
     return Median(std::move(v));
+}
+
+// The process's resident memory now, in megabytes (VmRSS).
+inline double ResidentMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// Runs the event loop until done() and says the longest the thread went
+// without coming back to it: a zero timer ticks whenever the loop is free, so
+// the largest gap between ticks is the longest the window was busy.
+inline double LongestBusyMs(const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    double longest = 0;
+    auto tick = [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, (now - last) / 1e6);
+        last = now;
+    };
+    QTimer timer;
+    timer.setInterval(0);
+    QObject::connect(&timer, &QTimer::timeout, tick);
+    timer.start();
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    tick();
+    return longest;
 }

@@ -12,6 +12,9 @@
 #include "framework/RecordSet.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QTreeView>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -161,6 +164,7 @@ int main(int argc, char **argv)
     };
     const QList<Case> cases{
         {"收费信息查询 opening (30 days)", ChargeQueries::lines(d, month)},
+        {"收费信息查询 over a year", ChargeQueries::lines(d, ChargeFilter::days(kToday.addYears(-1), kToday))},
         {"  by patient name 张", ChargeQueries::lines(d, with([](ChargeFilter &f) { f.patientName = QStringLiteral("张"); }))},
         {"  by patient initials zw", ChargeQueries::lines(d, with([](ChargeFilter &f) { f.patientInitials = QStringLiteral("zw"); }))},
         {"  by doctor initials", ChargeQueries::lines(d, with([](ChargeFilter &f) { f.doctor = QStringLiteral("l"); }))},
@@ -221,5 +225,41 @@ int main(int argc, char **argv)
     std::printf("收费信息查询 window over %d lines in 30 days\n", rows);
     std::printf("  %-34s %8.1f ms\n", "open (query, grid shown)", Median(openMs));
     std::printf("  %-34s %8.1f ms\n", "statistics tab by doctor with chart", Median(statsMs));
+
+    // A year asked for in the open window: the first rows painted, then the
+    // longest the window was busy while the rest came, then grouping them.
+    std::vector<double> firstMs, busyMs, allMs, groupMs;
+    int firstRows = 0;
+    for (int run = 0; run < runs; ++run) {
+        TfmSF_Find *w = TfmBase::create<TfmSF_Find>(ctx, nullptr);
+        if (!w)
+            return 1;
+        w->resize(1280, 800);
+        w->show();
+        settle();
+        w->cbInstant->setChecked(true);
+        QElapsedTimer t;
+        t.start();
+        w->dtFrom->setDate(kToday.addYears(-1));
+        w->cxGridBrowse->view()->viewport()->repaint();
+        firstMs.push_back(t.nsecsElapsed() / 1e6);
+        firstRows = w->ADOQueryMaster->rowCount();
+        busyMs.push_back(LongestBusyMs([w] { return !w->ADOQueryMaster->isReading(); }));
+        allMs.push_back(t.nsecsElapsed() / 1e6);
+        rows = w->ADOQueryMaster->rowCount();
+        t.restart();
+        w->btnByPatient->click();
+        settle();
+        groupMs.push_back(t.nsecsElapsed() / 1e6);
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->close();
+        delete w;
+        settle();
+    }
+    std::printf("收费信息查询 window asked for a year: %d lines\n", rows);
+    std::printf("  %-34s %8.1f ms (%d rows)\n", "first rows painted", Median(firstMs), firstRows);
+    std::printf("  %-34s %8.1f ms\n", "longest busy while the rest came", Median(busyMs));
+    std::printf("  %-34s %8.1f ms\n", "all rows in", Median(allMs));
+    std::printf("  %-34s %8.1f ms\n", "grouped by patient", Median(groupMs));
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -122,20 +123,28 @@ int main(int argc, char **argv)
     ctx.login.LoggedIn = true;
 
     QString error;
+    std::vector<double> firstMs, busyMs, listMb;
+    int firstRows = 0;
     std::vector<double> openMs, groupFewMs, groupManyMs, ungroupMs, exportMs, exportPeakMb;
     qint64 xlsxBytes = 0;
     int rows = 0;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer t;
         t.start();
+        const double rssAtOpen = ResidentMb();
         PatientList *w = TfmBase::create<PatientList>(ctx, nullptr);
         if (!w)
             return 1;
         w->resize(1200, 800);
         w->show();
+        w->cxGridBrowse->view()->viewport()->repaint();
+        firstMs.push_back(t.nsecsElapsed() / 1e6);
+        firstRows = w->ADOQueryMaster->rowCount();
+        busyMs.push_back(LongestBusyMs([w] { return !w->ADOQueryMaster->isReading(); }));
         settle();
         openMs.push_back(t.nsecsElapsed() / 1e6);
         rows = w->ADOQueryMaster->rowCount();
+        listMb.push_back(ResidentMb() - rssAtOpen);
 
         t.restart();
         w->cxGridBrowse->groupBy(QStringLiteral("hz_Medical")); // a few groups: one per doctor
@@ -172,7 +181,10 @@ int main(int argc, char **argv)
         settle();
     }
     std::printf("list window over %d rows, %d columns, median of %d runs\n", rows, 24, runs);
-    std::printf("  open (query, models, grid shown):  %8.0f ms\n", Median(openMs));
+    std::printf("  first %6d rows painted:          %8.0f ms\n", firstRows, Median(firstMs));
+    std::printf("  longest busy while the rest came:  %8.0f ms\n", Median(busyMs));
+    std::printf("  open (all rows in, grid shown):    %8.0f ms\n", Median(openMs));
+    std::printf("  resident memory the list took:     %8.0f MB\n", Median(listMb));
     std::printf("  group by doctor (few groups):      %8.0f ms\n", Median(groupFewMs));
     std::printf("  group by first visit (many):       %8.0f ms\n", Median(groupManyMs));
     std::printf("  remove grouping:                   %8.0f ms\n", Median(ungroupMs));

@@ -62,17 +62,6 @@ private:
     }
 };
 
-double rssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
-
 // Pieces of stored values, 1 to 6 characters, as a receptionist types them.
 QStringList probes(Database &db, const char *column, int length, int count, unsigned seed)
 {
@@ -206,7 +195,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%d patients: rows read in %.0f ms, index built in %.0f ms (%.1f MB)\n", n, listMs,
                          indexMs, index.memoryUsage() / 1048576.0);
         }
-        const double rssBefore = rssMb();
+        const double rssBefore = ResidentMb();
         // The command to the first rows painted, then the rest read while the
         // window goes on painting: the longest the window went without doing so.
         auto openPainted = [&](auto *w, QElapsedTimer &t) {
@@ -241,10 +230,12 @@ int main(int argc, char **argv)
         const double allMs = t.nsecsElapsed() / 1e6;
         list->rows->index().waitUntilReady();
         const double indexReadyMs = t.nsecsElapsed() / 1e6;
+        std::printf("%d patients: resident +%.0f MB with the list and its index; the index counts %.1f MB of it\n", n,
+                    ResidentMb() - rssBefore, list->rows->index().memoryUsage() / 1048576.0);
         std::printf("%d patients, patient list: first %d rows painted in %.0f ms (old way %.0f ms: %.0fx), all %d rows in %.0f ms "
                     "(window never busy over %.0f ms), index ready after %.0f ms, +%.0f MB\n",
                     n, firstRows, firstMs, oldOpenMs, oldOpenMs / std::max(1.0, firstMs), list->ADOQueryMaster->rowCount(),
-                    allMs, longestMs, indexReadyMs, rssMb() - rssBefore);
+                    allMs, longestMs, indexReadyMs, ResidentMb() - rssBefore);
         t.restart();
         TfmHz_Find *find = TfmBase::create<TfmHz_Find>(ctx, nullptr);
         const double findFirstMs = openPainted(find, t);

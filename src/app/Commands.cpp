@@ -2,6 +2,7 @@
 #include "app/OnlineUpdate.h"
 #include "app/TfmAbout.h"
 #include "app/TfmMain.h"
+#include "appointments/TfmDoctorDay.h"
 #include "appointments/TfmRecallList.h"
 #include "appointments/TfmYYTotal.h"
 #include "appointments/TfmYYinfo.h"
@@ -86,6 +87,7 @@ CommandTable build()
     t.set(QStringLiteral("登记预约"), TfmYYinfo::openWindow);
     t.set(QStringLiteral("预约统计"), TfmYYTotal::openWindow);
     t.set(QStringLiteral("复诊提醒"), TfmRecallList::openWindow);
+    t.set(QStringLiteral("医生日程"), TfmDoctorDay::openWindow);
     t.set(QStringLiteral("用户管理"), TfmUserMange::openWindow);
     t.set(QStringLiteral("程序数据"), TfmProgram::openWindow);
     t.set(QStringLiteral("权限设置"), TfmAuthorUser::openWindow);

@@ -1,4 +1,5 @@
 #include "app/DemoClinic.h"
+#include "appointments/AppointmentBook.h"
 #include "charging/Bills.h"
 #include "common/Clock.h"
 #include "common/DateFormats.h"
@@ -368,11 +369,18 @@ Counts generate(Database &db, const Options &o)
             // A few today so the side panel has something to show; the rest over the coming month.
             const int day = a < 6 ? 0 : pick(s, 40) - 10;
             const QDateTime at(o.today.addDays(day), QTime(9 + pick(s, 8), pick(s, 2) * 30));
+            const qint64 who = anyPatient();
+            const qint64 doctor = doctors.at(pick(s, doctors.size()));
+            const QString content = contents.at(pick(s, contents.size()));
+            const int minutes = 30 * (1 + pick(s, 3));
+            // Past ones were mostly kept, one in eight missed.
+            const int status = at < now ? (a % 8 == 7 ? AppointmentStatus::NoShow : AppointmentStatus::Done) : AppointmentStatus::Booked;
             db.insertRow(QStringLiteral("Oral_Reservation"),
-                         {{QStringLiteral("Patient_ID"), anyPatient()}, {QStringLiteral("Reservation_Date"), at},
-                          {QStringLiteral("Reservation_Medical"), doctors.at(pick(s, doctors.size()))},
-                          {QStringLiteral("Reservation_Content"), contents.at(pick(s, contents.size()))},
-                          {QStringLiteral("Reservation_Interval"), QStringLiteral("%1分钟").arg(30 * (1 + pick(s, 3)))},
+                         {{QStringLiteral("Patient_ID"), who}, {QStringLiteral("Reservation_Date"), at},
+                          {QStringLiteral("Reservation_Medical"), doctor},
+                          {QStringLiteral("Reservation_Content"), content},
+                          {QStringLiteral("Reservation_Interval"), QStringLiteral("%1分钟").arg(minutes)},
+                          {QStringLiteral("Reservation_Minutes"), minutes}, {QStringLiteral("Reservation_Status"), status},
                           {QStringLiteral("COMPANYID"), 1}, {QStringLiteral("CREATEMAN"), QStringLiteral("管理员")},
                           {QStringLiteral("CREATEDATE"), qMin(at.date().addDays(-3), o.today)}, {QStringLiteral("MODIFYMAN"), QString(10, u' ')}});
             ++c.appointments;

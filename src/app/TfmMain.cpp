@@ -1,15 +1,16 @@
 #include "app/TfmMain.h"
+
 #include "access/Authority.h"
+#include "app/Marquee.h"
+#include "app/TfmMiniNew.h"
+#include "app/TfmNave.h"
 #include "appointments/TodayAppointments.h"
 #include "catalogues/CompanyRules.h"
 #include "common/AppContext.h"
 #include "common/FloatingPanel.h"
 #include "common/StoreGuard.h"
-#include "maintenance/TfmDataBak.h"
-#include "app/Marquee.h"
-#include "app/TfmMiniNew.h"
-#include "app/TfmNave.h"
 #include "common/WindowRoutines.h"
+#include "maintenance/TfmDataBak.h"
 #include "users/TfmLogin.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ const MenuDef kMenu[] = {
     {"预约管理", "登记预约", true},
     {"预约管理", "预约统计", true},
     {"预约管理", "复诊提醒", true},
+    {"预约管理", "医生日程", true},
     {"外加工管理", "义齿加工管理", true},
     {"外加工管理", "加工进度", true},
     {"外加工管理", "义齿加工厂信息", true},
@@ -223,7 +225,8 @@ void TfmMain::buildAppointmentPanel()
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
     m_grid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    m_grid->setMinimumWidth(QFontMetrics(m_grid->font()).horizontalAdvance(QStringLiteral("王小明明 2024-03-05 00:00"))
+    m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_grid->setMinimumWidth(QFontMetrics(m_grid->font()).horizontalAdvance(QStringLiteral("王小明明 2024-03-05 00:00 治疗中"))
                             + 60);
     m_grid->setToolTip(QStringLiteral("双击查看预约详情"));
     connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { showAppointmentDetail(i.row()); });

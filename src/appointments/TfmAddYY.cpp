@@ -623,6 +623,11 @@ bool TfmAddYY::save()
         return false;
     }
     try {
+        // Booking stays possible over another appointment of the doctor; the desk is told.
+        const std::vector<Appointment> clashes =
+            m_book.clashes(m_draft.doctorId, m_draft.at, m_draft.minutes > 0 ? m_draft.minutes : AppointmentBook::minutesOf(m_draft.interval));
+        if (!clashes.empty())
+            ctx().prompter.MsgWarn(AppointmentBook::clashMessage(clashes));
         m_book.book(m_draft, ctx().login, now);
     } catch (const DbError &e) {
         ctx().prompter.MsgWarn(QStringLiteral("保存发生错误!") + e.message());

@@ -1,7 +1,8 @@
 #include "appointments/TfmYYTotal.h"
-#include "framework/SumBarChart.h"
 
+#include "appointments/AppointmentActions.h"
 #include "common/WindowRoutines.h"
+#include "framework/SumBarChart.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -38,12 +39,14 @@ TfmYYTotal::TfmYYTotal(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     setWindowTitle(kTitle);
     resize(1180, 680);
     setHint(QStringLiteral("Oral_Reservation"));
+    AppointmentActions::addStatusField(*ADOQueryMaster);
     setColumns({GridColumn(QStringLiteral("Patient_Name"), QStringLiteral("患者姓名")).countAll(),
                 GridColumn(QStringLiteral("Doctor_Name"), QStringLiteral("医生姓名")),
                 GridColumn(QStringLiteral("CREATEDATE"), QStringLiteral("预约日期")).fmt(QStringLiteral("yyyy-MM-dd")),
                 GridColumn(QStringLiteral("Reservation_Date"), QStringLiteral("预约时间")).fmt(QStringLiteral("yyyy-MM-dd HH:mm")),
                 GridColumn(QStringLiteral("Reservation_Content"), QStringLiteral("内容")).wide(200),
-                GridColumn(QStringLiteral("Reservation_Interval"), QStringLiteral("需要时间"))});
+                GridColumn(QStringLiteral("Reservation_Interval"), QStringLiteral("需要时间")),
+                AppointmentActions::statusColumn()});
     for (QAction *a : {nAdd, nEdit, nDel, nFind, nAll, nRefresh})
         a->setVisible(false);
 
@@ -71,6 +74,8 @@ TfmYYTotal::TfmYYTotal(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     cbHidePast = check("cbHidePast", QStringLiteral("不显示过期预约"), true);
     // Ticked at opening: the list starts limited to the last thirty days of bookings.
     cbDateRange = check("cbDateRange", QStringLiteral("日期区段限制"), true);
+    // No-shows lie in the past: counting them ignores "不显示过期预约".
+    cbNoShows = check("cbNoShows", QStringLiteral("只统计爽约"), false);
     auto dateEdit = [&](const char *name, const QString &caption, const QDate &d) {
         auto *e = Named(new QDateEdit(d, bar), QString::fromLatin1(name), caption);
         e->setCalendarPopup(true);
@@ -103,6 +108,7 @@ TfmYYTotal::TfmYYTotal(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     connect(cbExpand, &QCheckBox::toggled, cxGridBrowse, &GridView::setAllExpanded);
     connect(cbHidePast, &QCheckBox::toggled, this, &TfmYYTotal::runQuery);
     connect(cbDateRange, &QCheckBox::toggled, this, &TfmYYTotal::runQuery);
+    connect(cbNoShows, &QCheckBox::toggled, this, &TfmYYTotal::runQuery);
     auto rangeChanged = [this] {
         if (cbDateRange->isChecked())
             runQuery();
@@ -110,6 +116,7 @@ TfmYYTotal::TfmYYTotal(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx
     connect(dtFrom, &QDateEdit::dateChanged, this, rangeChanged);
     connect(dtTo, &QDateEdit::dateChanged, this, rangeChanged);
     connect(ADOQueryMaster, &RecordSet::reset, this, &TfmYYTotal::updateChart);
+    connect(ADOQueryMaster, &RecordSet::readingFinished, this, &TfmYYTotal::updateChart);
 }
 
 void TfmYYTotal::openWindow(AppContext &ctx, QWidget *owner)
@@ -123,9 +130,10 @@ ListStatement TfmYYTotal::currentStatement() const
     if (cbDateRange->isChecked())
         range = qMakePair(dtFrom->date(), dtTo->date());
     std::optional<QDateTime> after;
-    if (cbHidePast->isChecked())
+    const bool noShows = cbNoShows->isChecked();
+    if (cbHidePast->isChecked() && !noShows)
         after = ctx().clock.now();
-    return AppointmentBook::booked(range, after);
+    return AppointmentBook::booked(range, after, noShows);
 }
 
 void TfmYYTotal::runQuery()
@@ -153,13 +161,13 @@ void TfmYYTotal::groupOn(const QString &field)
 
 void TfmYYTotal::byPatient()
 {
-    // Every appointment ever made; the boxes say so.
+    // Every appointment ever made (or every no-show); the boxes say so.
     {
         const QSignalBlocker b1(cbHidePast), b2(cbDateRange);
         cbHidePast->setChecked(false);
         cbDateRange->setChecked(false);
     }
-    const ListStatement all = AppointmentBook::all();
+    const ListStatement all = AppointmentBook::all(cbNoShows->isChecked());
     reopenWith(all.sql, all.values, kFindError);
     groupOn(QStringLiteral("Patient_Name"));
 }
@@ -191,5 +199,7 @@ void TfmYYTotal::updateChart()
     QList<SumBarChart::Bar> bars;
     for (const auto &[label, count] : CountByLabel(labels, 0))
         bars << SumBarChart::Bar{label, count};
-    chartView->showBars(QStringLiteral("预约数量 (%1)").arg(groupCaption(field)), bars, kMaxBars - 1);
+    chartView->showBars(QStringLiteral("%1 (%2)").arg(cbNoShows->isChecked() ? QStringLiteral("爽约次数") : QStringLiteral("预约数量"),
+                                                      groupCaption(field)),
+                        bars, kMaxBars - 1);
 }

@@ -29,6 +29,7 @@ public:
     QCheckBox *cbExpand;       // "展开/折叠"
     QCheckBox *cbHidePast;     // "不显示过期预约"
     QCheckBox *cbDateRange;    // "日期区段限制"
+    QCheckBox *cbNoShows;      // "只统计爽约": the counts per patient and doctor become no-shows
     QDateEdit *dtFrom;
     QDateEdit *dtTo;
     SumBarChart *chartView;

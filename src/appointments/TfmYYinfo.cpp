@@ -1,5 +1,6 @@
 #include "appointments/TfmYYinfo.h"
 
+#include "appointments/AppointmentActions.h"
 #include "appointments/TfmAddYY.h"
 #include "catalogues/Doctors.h"
 #include "common/FloatingPanel.h"
@@ -9,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,7 +29,8 @@ QList<GridColumn> appointmentColumns()
             GridColumn(QStringLiteral("Patient_Name"), QStringLiteral("患者姓名")),
             GridColumn(QStringLiteral("Reservation_Date"), QStringLiteral("预约日期")).fmt(QStringLiteral("yyyy-MM-dd HH:mm")),
             GridColumn(QStringLiteral("Reservation_Content"), QStringLiteral("内容")).wide(220),
-            GridColumn(QStringLiteral("Reservation_Interval"), QStringLiteral("需要时间"))};
+            GridColumn(QStringLiteral("Reservation_Interval"), QStringLiteral("需要时间")),
+            AppointmentActions::statusColumn()};
 }
 
 } // namespace
@@ -40,6 +43,7 @@ TfmYYinfo::TfmYYinfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
     setHint(QStringLiteral("Oral_Reservation"));
     const ListStatement today = AppointmentBook::today(ctx.clock.today());
     setListSql(today.sql, today.values);
+    AppointmentActions::addStatusField(*ADOQueryMaster);
     setColumns(appointmentColumns());
     ADOQueryMaster->setFieldTag(QStringLiteral("Doctor_Name"), 1);
     ADOQueryMaster->setFieldTag(QStringLiteral("Patient_Name"), 1);
@@ -108,6 +112,20 @@ TfmYYinfo::TfmYYinfo(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, 
 
     addBottomButton(QStringLiteral("添加预约"), QStringLiteral("btnAddAppointment"), [this] { addClicked(); });
     addMenuButton(QStringLiteral("编辑"));
+    // The status of the current appointment, and moving it.
+    auto *bottom = static_cast<QHBoxLayout *>(pnlBottom->layout());
+    cbStatus = Named(new QComboBox(pnlBottom), QStringLiteral("cbStatus"), QStringLiteral("预约状态"));
+    cbStatus->addItems(AppointmentStatus::names());
+    bottom->insertWidget(bottom->count() - 1, cbStatus);
+    btnSetStatus = addBottomButton(QStringLiteral("设置状态"), QStringLiteral("btnSetStatus"),
+                                   [this] { setCurrentStatus(cbStatus->currentIndex()); });
+    btnMove = addBottomButton(QStringLiteral("改约"), QStringLiteral("btnMove"), [this] { openMovePanel(); });
+    pnlMove = new AppointmentMovePanel(ctx, [this] { return CanEdit; }, this);
+    connect(pnlMove, &AppointmentMovePanel::moved, this, [this] { reopenList(); });
+    connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, [this] {
+        const QVariant v = ADOQueryMaster->value(QStringLiteral("Reservation_Status"));
+        cbStatus->setCurrentIndex(v.isNull() ? AppointmentStatus::Booked : v.toInt());
+    });
 
     // The date-range panel, over a dimmed window.
     m_cover = new QWidget(this);
@@ -291,6 +309,20 @@ void TfmYYinfo::setPickedPatient(qint64 id, const QString &name)
 {
     m_patient = id;
     edtPatient->setText(name);
+}
+
+bool TfmYYinfo::setCurrentStatus(int status)
+{
+    if (!AppointmentActions::setStatus(ctx(), CanEdit, ADOQueryMaster->currentId(), status))
+        return false;
+    reopenList();
+    return true;
+}
+
+bool TfmYYinfo::openMovePanel()
+{
+    return pnlMove->openFor(ADOQueryMaster->currentId(), ADOQueryMaster->value(QStringLiteral("Reservation_Date")).toDateTime(),
+                            ADOQueryMaster->value(QStringLiteral("Reservation_Medical")).toLongLong());
 }
 
 void TfmYYinfo::placeCover()

@@ -3,7 +3,9 @@
 #include "appointments/AppointmentBook.h"
 #include "framework/TfmBaseChildBrowse.h"
 
+class AppointmentMovePanel;
 class FloatingPanel;
+class QComboBox;
 class QButtonGroup;
 class QCheckBox;
 class QDateEdit;
@@ -46,6 +48,11 @@ public:
     QLineEdit *edtPatient;
     QPushButton *btnPickPatient;
     QPushButton *btnFind;
+    // Bottom: the current appointment's status, and moving it
+    QComboBox *cbStatus;
+    QPushButton *btnSetStatus; // "设置状态"
+    QPushButton *btnMove;      // "改约"
+    AppointmentMovePanel *pnlMove;
 
     // The commands (buttons call these).
     void showToday();
@@ -63,6 +70,10 @@ public:
     qint64 pickedPatient() const { return m_patient; }
     void setPickedDoctor(qint64 id, const QString &name);
     void setPickedPatient(qint64 id, const QString &name);
+    // Sets the current appointment's status (edit right); the list is read again.
+    bool setCurrentStatus(int status);
+    // Opens "改约" on the current appointment (edit right).
+    bool openMovePanel();
 
 protected:
     void prepare() override;

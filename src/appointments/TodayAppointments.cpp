@@ -83,7 +83,7 @@ int TodayAppointments::rowCount(const QModelIndex &parent) const
 
 int TodayAppointments::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : 2;
+    return parent.isValid() ? 0 : 3;
 }
 
 QVariant TodayAppointments::data(const QModelIndex &index, int role) const
@@ -91,12 +91,20 @@ QVariant TodayAppointments::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid) || role != Qt::DisplayRole)
         return {};
     const Appointment &a = m_rows.at(size_t(index.row()));
-    return index.column() == 0 ? QVariant(a.patient) : QVariant(timeText(a.at));
+    switch (index.column()) {
+    case 0:
+        return a.patient;
+    case 1:
+        return timeText(a.at);
+    default:
+        return AppointmentStatus::name(a.status);
+    }
 }
 
 QVariant TodayAppointments::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section > 1)
+    static const QStringList captions{QStringLiteral("患者"), QStringLiteral("预约时间"), QStringLiteral("状态")};
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= captions.size())
         return QAbstractTableModel::headerData(section, orientation, role);
-    return section == 0 ? QStringLiteral("患者") : QStringLiteral("预约时间");
+    return captions.at(section);
 }

@@ -9,7 +9,7 @@ class Clock;
 class Database;
 class QTimer;
 
-// Today's appointments for the main window's panel: patient and start time of
+// Today's appointments for the main window's panel: patient, start time and status of
 // every appointment from today 00:00 up to and including tomorrow 00:00. It
 // reads them again at once when a window of this program books or deletes one,
 // and checks at an interval (one cheap query) for bookings made on another

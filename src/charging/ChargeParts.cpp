@@ -1,11 +1,11 @@
 #include "charging/ChargeParts.h"
 
 #include "catalogues/Doctors.h"
-#include "common/AccessibleNames.h"
-#include "common/AppIcon.h"
 #include "charging/Bills.h"
 #include "charging/ChargeLookups.h"
+#include "common/AccessibleNames.h"
 #include "common/AppContext.h"
+#include "common/AppIcon.h"
 #include "common/TextRoutines.h"
 #include "framework/AmountEdit.h"
 #include "framework/DateBox.h"

@@ -1,9 +1,9 @@
 #include "charging/TfmQFSK.h"
 
 #include "catalogues/Doctors.h"
-#include "common/AppIcon.h"
 #include "charging/ChargeLookups.h"
 #include "charging/ChargeParts.h"
+#include "common/AppIcon.h"
 #include "common/TextRoutines.h"
 #include "framework/AmountEdit.h"
 #include "framework/DateBox.h"

@@ -169,6 +169,7 @@ void TfmSF_Find::connectCommands()
     connect(lbDoctors, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { doctorClicked(lbDoctors->row(item)); });
     connect(tabs, &QTabWidget::currentChanged, this, &TfmSF_Find::tabChanged);
     connect(ADOQueryMaster, &RecordSet::reset, chart, &GroupSumChart::refresh);
+    connect(ADOQueryMaster, &RecordSet::readingFinished, chart, &GroupSumChart::refresh);
 }
 
 void TfmSF_Find::openWindow(AppContext &ctx, QWidget *owner)

@@ -197,6 +197,7 @@ void TfmZCFind::connectCommands()
     });
     connect(ADOQueryMaster, &RecordSet::reset, this, &TfmZCFind::loadLines);
     connect(ADOQueryMaster, &RecordSet::reset, chart, &GroupSumChart::refresh);
+    connect(ADOQueryMaster, &RecordSet::readingFinished, chart, &GroupSumChart::refresh);
     connect(ADOQueryMaster, &RecordSet::currentRowChanged, this, &TfmZCFind::loadLines);
     connect(edtRate, &QLineEdit::editingFinished, this, &TfmZCFind::rateEntered);
     for (QLineEdit *e : {edtReceivable, edtReduced, edtPaid})

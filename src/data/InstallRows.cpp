@@ -25,6 +25,7 @@ const QList<QPair<QString, QString>> &programs()
             {"登记预约", "TfmYYinfo"},          {"加工色号", "TfmSehao"},
             {"权限设置", "TfmAuthorUser"},      {"数据备份", "TfmDataBak"},
             {"选择性信息维护", "TrmJB_typeNew"}, {"复诊提醒", "TfmRecallList"},
+            {"医生日程", "TfmDoctorDay"},
             {"加工进度", "TfmProcessSteps"},
         };
         QList<QPair<QString, QString>> out;

@@ -103,7 +103,11 @@ std::vector<TableDef> buildTables()
     t.push_back(audited("Oral_Reservation", {
         id("编号"), c("Patient_ID", T::Integer, 0, "患者编号"), c("Reservation_Date", T::DateTime, 0, "预约日期"),
         c("Reservation_Medical", T::Integer, 0, "医生"), c("Reservation_Content", T::Memo, 0, "内容"),
-        c("Reservation_Interval", T::Text, 10, "需要时间")}));
+        c("Reservation_Interval", T::Text, 10, "需要时间"),
+        // Beside the free text: the length in minutes the day view draws and checks overlaps with.
+        since(4, c("Reservation_Minutes", T::Integer, 0, "时长(分钟)")),
+        // Empty on rows booked before: booked (AppointmentStatus).
+        since(4, c("Reservation_Status", T::Integer, 0, "状态"))}));
     t.push_back(audited("Oral_ChargeItem", {
         id(), c("Charge_Name", T::Text, 50, "收费项目名称"), c("Charge_Price", T::Double, 0, "单价"),
         c("Charge_Unit", T::Text, 10, "单位"), c("Charge_sp", T::Text, 10, "首拼")}));
@@ -206,6 +210,7 @@ std::vector<IndexDef> buildIndexes()
         ix("ix_patient_recall", "Oral_Patient", {"hz_RecallMonths"}, false, 4),
         ix("ix_recall_call_patient", "Oral_RecallCall", {"Patient_ID"}, false, 4),
         ix("ix_process_fitted", "Oral_Process", {"Process_FittedDate"}, false, 4),
+        ix("ix_reservation_doctor_date", "Oral_Reservation", {"Reservation_Medical", "Reservation_Date"}, false, 4),
     };
 }
 
@@ -388,6 +393,28 @@ void Schema::upgradeToVersion4(Database &db)
     InstallRows::addMissingPrograms(db);
 }
 
+bool Schema::missingFromVersion4(Database &db)
+{
+    const bool pg = db.dialect().isPostgres();
+    for (const TableDef &t : tables()) {
+        if (t.since == 4) {
+            if (!db.tableExists(t.name))
+                return true;
+            continue;
+        }
+        QSqlRecord have;
+        for (const ColumnDef &col : t.columns) {
+            if (col.since != 4)
+                continue;
+            if (have.isEmpty())
+                have = db.connection().record(pg ? t.name.toLower() : t.name);
+            if (have.indexOf(col.name) < 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 int Schema::storedVersion(Database &db)
 {
     if (!db.tableExists(QStringLiteral("clinic_schema")))
@@ -399,8 +426,15 @@ bool Schema::ensure(Database &db, QString *error, const std::function<void()> &o
 {
     try {
         const int have = storedVersion(db);
-        if (have == kVersion)
+        if (have == kVersion) {
+            // A store made at this version by an earlier build may lack what was added to it since.
+            if (!missingFromVersion4(db))
+                return true;
+            Database::Transaction tx(db);
+            upgradeToVersion4(db);
+            tx.commit();
             return true;
+        }
         if (have > kVersion) {
             if (error)
                 *error = QStringLiteral("数据库版本(%1)比本程序新(%2),请升级程序。").arg(have).arg(kVersion);

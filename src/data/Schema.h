@@ -63,6 +63,9 @@ public:
     // What version 4 adds to a version 3 store: its columns, tables and indexes,
     // each only where it is missing.
     static void upgradeToVersion4(Database &db);
+    // Whether a store at version 4 lacks a table or column of it (one made by an
+    // earlier build of this version); ensure then adds them.
+    static bool missingFromVersion4(Database &db);
 
     // Creates a new schema or upgrades an older one, in one transaction;
     // onCreate runs inside it after a new schema is made (the install rows).

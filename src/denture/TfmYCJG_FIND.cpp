@@ -1,11 +1,11 @@
 #include "denture/TfmYCJG_FIND.h"
-#include "framework/SumBarChart.h"
 
 #include "catalogues/Doctors.h"
+#include "common/StoreGuard.h"
 #include "common/WindowRoutines.h"
 #include "denture/ProcessPanels.h"
 #include "denture/TfmYCJGGL_Edit.h"
-#include "common/StoreGuard.h"
+#include "framework/SumBarChart.h"
 #include "patients/PatientPickPanel.h"
 
 #include <QBarCategoryAxis>
@@ -114,6 +114,7 @@ TfmYCJG_FIND::TfmYCJG_FIND(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse
     connect(pnlPatient, &PatientPickPanel::clicked, this, &TfmYCJG_FIND::patientChosen);
     connect(pnlPatient, &PatientPickPanel::chosen, this, &TfmYCJG_FIND::patientChosen);
     connect(ADOQueryMaster, &RecordSet::reset, this, &TfmYCJG_FIND::updateChart);
+    connect(ADOQueryMaster, &RecordSet::readingFinished, this, &TfmYCJG_FIND::updateChart);
     connect(cxGridBrowse->groupModel(), &GroupModel::regrouped, this, &TfmYCJG_FIND::updateChart);
 }
 

@@ -133,9 +133,12 @@ QVariant storedValue(QVariant v, ColumnType t)
 }
 
 // Rows a background read hands over first (enough for a screen and some
-// scrolling), then in growing batches, so the window takes them in a few steps.
+// scrolling), then in growing batches. The window copies each batch into its
+// columns in one go, so the largest batch bounds how long it is kept busy.
 constexpr size_t kFirstBatch = 500;
-constexpr size_t kLargestBatch = 65536;
+constexpr size_t kLargestBatch = 16384;
+// Rows a PostgreSQL cursor hands over per round trip.
+constexpr int kFetchRows = 16384;
 
 } // namespace
 
@@ -150,7 +153,7 @@ struct RecordSet::Reader {
     bool header = false;
     QStringList names;
     QList<int> driverTypes;
-    std::vector<std::unique_ptr<QVariant[]>> rows; // read, not yet taken in
+    ColumnStore rows; // read, not yet taken in
     bool done = false;
     QString error;
     bool takePosted = false; // a call to take the rows is on its way
@@ -268,6 +271,7 @@ void RecordSet::buildFields(const QStringList &names, const QList<int> &driverTy
         m_fields.push_back(f);
     }
     m_dataCount = int(m_fields.size());
+    m_rows.reset(dataTypes());
     rebuildDerivedFields();
     // The version read with the row, when the statement reads it once (a join
     // of two tables has two: it is then read when editing begins).
@@ -277,6 +281,14 @@ void RecordSet::buildFields(const QStringList &names, const QList<int> &driverTy
             m_versionField = m_versionField == -1 ? i : -2;
     if (m_versionField < 0)
         m_versionField = -1;
+}
+
+std::vector<ColumnType> RecordSet::dataTypes() const
+{
+    std::vector<ColumnType> types;
+    for (int i = 0; i < m_dataCount; ++i)
+        types.push_back(m_fields[size_t(i)].type);
+    return types;
 }
 
 void RecordSet::rebuildDerivedFields()
@@ -376,7 +388,7 @@ void RecordSet::openInBackground()
                 }
                 if (!cursor || fetched == 0)
                     return false;
-                fetch(int(kLargestBatch / 4));
+                fetch(kFetchRows);
                 if (!q.next())
                     return false;
                 ++fetched;
@@ -397,22 +409,22 @@ void RecordSet::openInBackground()
             }
             const size_t count = types.size();
             size_t limit = kFirstBatch;
-            std::vector<std::unique_ptr<QVariant[]>> batch;
+            ColumnStore batch;
+            batch.reset(types);
+            std::vector<QVariant> row(std::max<size_t>(1, count));
             while (!r->cancel && next()) {
-                auto row = std::make_unique<QVariant[]>(std::max<size_t>(1, count));
                 for (size_t i = 0; i < count; ++i)
                     row[i] = storedValue(q.value(int(i)), types[i]);
-                batch.push_back(std::move(row));
-                if (batch.size() < limit)
+                batch.appendRow(row.data());
+                if (size_t(batch.rowCount()) < limit)
                     continue;
                 bool post = false;
                 {
                     std::lock_guard lock(r->mutex);
-                    std::move(batch.begin(), batch.end(), std::back_inserter(r->rows));
+                    r->rows.appendRows(batch);
                     post = !r->takePosted;
                     r->takePosted = true;
                 }
-                batch.clear();
                 limit = std::min(limit * 4, kLargestBatch);
                 r->wake.notify_all();
                 if (post && !r->cancel)
@@ -420,7 +432,7 @@ void RecordSet::openInBackground()
             }
             {
                 std::lock_guard lock(r->mutex);
-                std::move(batch.begin(), batch.end(), std::back_inserter(r->rows));
+                r->rows.appendRows(batch);
             }
             if (cursorTx) {
                 q = QSqlQuery();
@@ -443,16 +455,14 @@ void RecordSet::openInBackground()
         throw DbError(error, m_sql);
     }
     buildFields(r->names, r->driverTypes);
-    for (int i = 0; i < m_dataCount; ++i)
-        r->types.push_back(m_fields[size_t(i)].type);
+    r->types = dataTypes();
+    r->rows.reset(r->types);
     r->typesGiven = true;
     r->wake.notify_all();
     // The first rows before the window shows; a small result is read whole.
-    r->wake.wait(lock, [r] { return r->rows.size() >= kFirstBatch || r->done; });
-    for (auto &row : r->rows)
-        m_rows.push_back(std::move(row));
-    r->rows.clear();
-    m_rowCount = int(m_rows.size());
+    r->wake.wait(lock, [r] { return size_t(r->rows.rowCount()) >= kFirstBatch || r->done; });
+    m_rows.appendRows(r->rows);
+    m_rowCount = m_rows.rowCount();
     if (r->done) {
         const QString error = r->error;
         lock.unlock();
@@ -468,27 +478,23 @@ void RecordSet::takeReadRows()
     const std::shared_ptr<Reader> reader = m_reader;
     if (!reader)
         return;
-    std::vector<std::unique_ptr<QVariant[]>> rows;
+    ColumnStore rows;
     bool done = false;
     QString error;
     {
         std::lock_guard lock(reader->mutex);
-        rows.swap(reader->rows);
+        rows.reset(reader->types);
+        rows.appendRows(reader->rows);
         done = reader->done;
         error = reader->error;
         reader->takePosted = false;
     }
-    if (!rows.empty()) {
+    if (rows.rowCount() > 0) {
         const int first = loadedRowCount();
-        const int n = int(rows.size());
+        const int n = rows.rowCount();
         if (!m_filtered)
             emit rowsAboutToBeInserted(m_rowCount, m_rowCount + n - 1);
-        // Grown as push_back would (doubling): reserving the exact size on every
-        // batch copied the whole list each time, megabytes per batch at a million rows.
-        if (m_rows.capacity() < m_rows.size() + rows.size())
-            m_rows.reserve(std::max(m_rows.size() + rows.size(), m_rows.capacity() * 2));
-        for (auto &row : rows)
-            m_rows.push_back(std::move(row));
+        m_rows.appendRows(rows);
         if (!m_filtered) {
             m_rowCount += n;
             emit rowsInserted(m_rowCount - n, m_rowCount - 1);
@@ -545,6 +551,7 @@ void RecordSet::open()
             m_fields.push_back(f);
         }
         m_dataCount = int(m_fields.size());
+        m_rows.reset(dataTypes());
         rebuildDerivedFields();
         m_state = State::Browse;
         emit reset();
@@ -567,14 +574,12 @@ void RecordSet::open()
             types << rec.field(i).metaType().id();
         }
         buildFields(names, types);
-        std::vector<ColumnType> colTypes;
-        for (int i = 0; i < m_dataCount; ++i)
-            colTypes.push_back(m_fields[size_t(i)].type);
+        const std::vector<ColumnType> colTypes = dataTypes();
+        std::vector<QVariant> row(size_t(qMax(1, m_dataCount)));
         while (q.next()) {
-            auto row = newRow();
             for (int i = 0; i < m_dataCount; ++i)
                 row[size_t(i)] = storedValue(q.value(i), colTypes[size_t(i)]);
-            m_rows.push_back(std::move(row));
+            m_rows.appendRow(row.data());
             ++m_rowCount;
         }
         loadLookups();
@@ -592,7 +597,8 @@ void RecordSet::open()
         emit currentRowChanged(m_current);
         throw;
     }
-    m_rows.shrink_to_fit();
+    if (!isReading())
+        m_rows.squeeze();
     m_current = m_rowCount ? 0 : -1;
     m_state = State::Browse;
     emit reset();
@@ -724,11 +730,13 @@ QVariant RecordSet::value(int row, int f) const
     return c.fn ? c.fn(*this, row) : QVariant();
 }
 
-const QVariant &RecordSet::typedStored(int storedRow, int f) const
+QVariant RecordSet::typedStored(int storedRow, int f) const
 {
-    QVariant &c = m_rows[size_t(storedRow)][size_t(f)];
-    if (c.typeId() == QMetaType::QString && m_fields[size_t(f)].type == ColumnType::DateTime)
+    QVariant c = m_rows.value(storedRow, f);
+    if (c.typeId() == QMetaType::QString && m_fields[size_t(f)].type == ColumnType::DateTime) {
         c = convert(c, ColumnType::DateTime);
+        m_rows.setValue(storedRow, f, c);
+    }
     return c;
 }
 
@@ -804,11 +812,14 @@ int RecordSet::reloadRow(const QString &keyField, const QVariant &key)
     QSqlQuery q = m_ctx->db.query(QStringLiteral("SELECT * FROM (") + m_sql + QStringLiteral(") reread WHERE reread.")
                                       + column + QStringLiteral(" = ?"),
                                   values);
-    std::unique_ptr<QVariant[]> fresh;
-    if (q.next()) {
-        fresh = newRow();
+    ColumnStore freshRow;
+    freshRow.reset(dataTypes());
+    const bool fresh = q.next();
+    if (fresh) {
+        std::vector<QVariant> row(size_t(qMax(1, m_dataCount)));
         for (int i = 0; i < m_dataCount; ++i)
-            fresh[size_t(i)] = storedValue(q.value(i), m_fields[size_t(i)].type);
+            row[size_t(i)] = storedValue(q.value(i), m_fields[size_t(i)].type);
+        freshRow.appendRow(row.data());
     }
     const QVariant typedKey = convert(key, m_fields[size_t(f)].type);
     int stored = findLoaded(f, typedKey);
@@ -820,7 +831,7 @@ int RecordSet::reloadRow(const QString &keyField, const QVariant &key)
     }
     int shown = stored >= 0 ? shownPosition(stored) : -1;
     if (stored >= 0 && fresh) {
-        m_rows[size_t(stored)] = std::move(fresh);
+        m_rows.replaceRow(stored, freshRow, 0);
         if (shown >= 0)
             emit valueChanged(shown, -1);
     } else if (stored >= 0) {
@@ -832,7 +843,7 @@ int RecordSet::reloadRow(const QString &keyField, const QVariant &key)
                 emit currentRowChanged(m_current);
             }
         } else {
-            m_rows.erase(m_rows.begin() + stored);
+            m_rows.eraseRow(stored);
             for (int &s : m_shown)
                 if (s > stored)
                     --s;
@@ -842,7 +853,7 @@ int RecordSet::reloadRow(const QString &keyField, const QVariant &key)
         const int loaded = loadedRowCount();
         if (!m_filtered)
             emit rowsAboutToBeInserted(m_rowCount, m_rowCount);
-        m_rows.push_back(std::move(fresh));
+        m_rows.appendRows(freshRow);
         if (!m_filtered) {
             shown = m_rowCount++;
             emit rowsInserted(shown, shown);
@@ -952,11 +963,10 @@ bool RecordSet::setValue(int f, const QVariant &v)
     if (!isEditing() || m_current < 0 || f < 0 || f >= m_dataCount)
         return false;
     const QVariant typed = convert(v, m_fields[size_t(f)].type);
-    typedCell(m_current, f);
-    QVariant &c = cell(m_current, f);
+    const QVariant c = typedCell(m_current, f);
     if (c == typed && c.isNull() == typed.isNull())
         return true;
-    c = typed;
+    setCell(m_current, f, typed);
     m_changed.insert(f);
     emit valueChanged(m_current, f);
     return true;
@@ -1024,7 +1034,7 @@ bool RecordSet::append()
     emit rowsAboutToBeInserted(row, row);
     if (m_filtered)
         m_shown.push_back(loadedRowCount());
-    m_rows.push_back(newRow());
+    m_rows.appendRow();
     ++m_rowCount;
     emit rowsInserted(row, row);
     m_original.clear();
@@ -1113,7 +1123,7 @@ void RecordSet::reloadCurrentRow(const QSqlRecord &stored)
         if (i < 0)
             continue;
         const QVariant v = convert(stored.value(i), m_fields[size_t(f)].type);
-        cell(row, f) = v;
+        setCell(row, f, v);
         if (size_t(f) < m_original.size())
             m_original[size_t(f)] = v;
     }
@@ -1236,12 +1246,12 @@ bool RecordSet::post()
             const qint64 id = m_ctx->db.insertRow(m_table, values);
             const int f = fieldIndex(QStringLiteral("ID"));
             if (f >= 0 && f < m_dataCount) {
-                cell(m_current, f) = qlonglong(id);
+                setCell(m_current, f, qlonglong(id));
                 emit valueChanged(m_current, f);
             }
             const int vf = m_versionField;
             if (versioned() && vf >= 0 && typedCell(m_current, vf).isNull())
-                cell(m_current, vf) = qlonglong(0); // the store's default
+                setCell(m_current, vf, qlonglong(0)); // the store's default
         } else {
             const qint64 id = currentId();
             if (id < 0)
@@ -1252,7 +1262,7 @@ bool RecordSet::post()
                     return resolveConflict(id);
                 const int vf = m_versionField;
                 if (vf >= 0) {
-                    cell(m_current, vf) = qlonglong(m_editVersion.toLongLong() + 1);
+                    setCell(m_current, vf, qlonglong(m_editVersion.toLongLong() + 1));
                     emit valueChanged(m_current, vf);
                 }
             } else if (!values.isEmpty()) {
@@ -1275,7 +1285,7 @@ void RecordSet::removeRow(int row)
 {
     emit rowsAboutToBeRemoved(row, row);
     const int stored = storeRow(row);
-    m_rows.erase(m_rows.begin() + stored);
+    m_rows.eraseRow(stored);
     if (m_filtered) {
         m_shown.erase(m_shown.begin() + row);
         for (int &s : m_shown)
@@ -1309,7 +1319,7 @@ void RecordSet::cancel()
     }
     const int row = m_current;
     for (int f = 0; f < m_dataCount && size_t(f) < m_original.size(); ++f)
-        cell(row, f) = m_original[size_t(f)];
+        setCell(row, f, m_original[size_t(f)]);
     m_original.clear();
     m_changed.clear();
     m_extra.clear();

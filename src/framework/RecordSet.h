@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Schema.h"
+#include "framework/ColumnStore.h"
 
 #include <QHash>
 #include <QObject>
@@ -142,7 +143,7 @@ public:
     bool setRowFilter(std::vector<int> rows, std::vector<int> *previous = nullptr);
     bool clearRowFilter();
     bool isFiltered() const { return m_filtered; }
-    int loadedRowCount() const { return int(m_rows.size()); }
+    int loadedRowCount() const { return m_rows.rowCount(); }
     // A data field of a row read, whether shown or not.
     QVariant loadedValue(int loadedRow, int field) const;
 
@@ -230,16 +231,16 @@ private:
 
     // The position among the rows read of a row shown.
     int storeRow(int row) const { return m_filtered ? m_shown[size_t(row)] : row; }
-    QVariant &cell(int row, int field) { return m_rows[size_t(storeRow(row))][size_t(field)]; }
+    void setCell(int row, int field, const QVariant &v) { m_rows.setValue(storeRow(row), field, v); }
     // The typed value of a stored cell; date/times read as text are converted on
     // first use (most never are: only the rows shown or sorted need them).
-    const QVariant &typedCell(int row, int field) const { return typedStored(storeRow(row), field); }
-    const QVariant &typedStored(int storedRow, int field) const;
+    QVariant typedCell(int row, int field) const { return typedStored(storeRow(row), field); }
+    QVariant typedStored(int storedRow, int field) const;
     void dropRowFilter();
     void openInBackground();
     void takeReadRows();
     void stopReading();
-    std::unique_ptr<QVariant[]> newRow() const { return std::make_unique<QVariant[]>(size_t(qMax(1, m_dataCount))); }
+    std::vector<ColumnType> dataTypes() const;
     void buildFields(const QStringList &names, const QList<int> &driverTypes);
     void rebuildDerivedFields();
     void applyDeclarations(FieldDef &f) const;
@@ -280,8 +281,8 @@ private:
     std::vector<FieldDef> m_fields;   // data fields first, then lookups, then computed
     QHash<QString, int> m_fieldIndex; // lower-case name -> index
     int m_dataCount = 0;
-    // One array of data fields per row; rows come and go without moving the others.
-    mutable std::vector<std::unique_ptr<QVariant[]>> m_rows;
+    // The data fields of the rows read, column by column.
+    mutable ColumnStore m_rows;
     bool m_filtered = false;
     std::vector<int> m_shown;         // while filtered: the rows read that are shown
     int m_rowCount = 0;               // rows shown

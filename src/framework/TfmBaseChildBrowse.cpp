@@ -42,6 +42,10 @@ TfmBaseChildBrowse::TfmBaseChildBrowse(AppContext &ctx, QWidget *owner) : TfmBas
     resize(960, 620);
     ADOQueryMaster = new RecordSet(ctx, this);
     ADOQueryMaster->setObjectName(QStringLiteral("ADOQueryMaster"));
+    // A list opens with its first rows and the rest arrive while it is shown:
+    // a year of charges must not freeze the window. Grid, footers and groups
+    // follow the rows as they come; what sums every row waits for readingFinished.
+    ADOQueryMaster->setReadInBackground(true);
 
     pnlTop = new QFrame(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));

@@ -11,9 +11,6 @@ PatientBrowseBase::PatientBrowseBase(AppContext &ctx, QWidget *owner) : TfmBaseC
 {
     setHint(kTable);
     setListSql(PatientListRows::allPatientsSql());
-    // A clinic of many years has hundreds of thousands of patients: the window
-    // shows the first at once while the rest is read.
-    ADOQueryMaster->setReadInBackground(true);
     rows = new PatientListRows(ctx, ADOQueryMaster, this);
 
     nFuZhen = new QAction(QStringLiteral("查看添加复诊"), this);

@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "patients/PatientChangeLog.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
 #include <algorithm>
@@ -24,6 +25,20 @@ void orInto(std::vector<uint64_t> &bits, const std::vector<uint32_t> &members)
     for (uint32_t x : members)
         bits[x >> 6] |= uint64_t(1) << (x & 63);
 }
+
+// What a search asks the change log first: how far it was pruned, then the
+// changes since the last one read, in one statement and one round trip. The
+// statement is prepared once per connection; only while holes are followed
+// (PostgreSQL) is a statement naming them made each time.
+const QString kChangesSince = QStringLiteral(
+    "SELECT 0 AS part, (SELECT max(seq) FROM patient_change_mark WHERE pruned = 1) AS seq, NULL AS pid "
+    "UNION ALL SELECT 1, seq, pid FROM patient_change WHERE seq > ? ORDER BY 1, 2");
+
+struct ChangeCheck {
+    explicit ChangeCheck(Database &db) : query(db.connection()) {}
+    QSqlQuery query;
+    bool prepared = false;
+};
 
 } // namespace
 
@@ -382,35 +397,52 @@ void PatientSearchIndex::refresh()
         loadAll();
         return;
     }
-    // The log was pruned past what this index has read (or past a hole it still
-    // waits for): what was deleted cannot be caught up with, so read everything.
-    const qint64 pruned = PatientChangeLog::prunedUpTo(m_db);
-    if (pruned > m_lastSeq || std::any_of(m_gaps.cbegin(), m_gaps.cend(), [pruned](qint64 g) { return g <= pruned; })) {
-        loadAll();
-        return;
-    }
-    QString sql = QStringLiteral("SELECT seq, pid FROM patient_change WHERE seq > ?");
-    QVariantList binds{m_lastSeq};
-    if (!m_gaps.isEmpty()) {
+    QSqlQuery gapQuery;
+    QSqlQuery *q = nullptr;
+    if (m_gaps.isEmpty()) {
+        ChangeCheck &check = m_db.service<ChangeCheck>();
+        if (!check.prepared) {
+            check.query.setForwardOnly(true);
+            if (!check.query.prepare(kChangesSince))
+                throw DbError(check.query.lastError().text(), kChangesSince);
+            check.prepared = true;
+        }
+        check.query.bindValue(0, m_lastSeq);
+        if (!check.query.exec())
+            throw DbError(check.query.lastError().text(), kChangesSince);
+        q = &check.query;
+    } else {
+        QString sql = kChangesSince;
+        QVariantList binds{m_lastSeq};
         QStringList marks;
         for (qint64 g : m_gaps) {
             marks << QStringLiteral("?");
             binds << g;
         }
-        sql += QStringLiteral(" OR seq IN (") + marks.join(u',') + u')';
+        sql.replace(QStringLiteral("WHERE seq > ?"), QStringLiteral("WHERE seq > ? OR seq IN (") + marks.join(u',') + u')');
+        gapQuery = m_db.query(sql, binds);
+        q = &gapQuery;
     }
-    QSqlQuery q = m_db.query(sql + QStringLiteral(" ORDER BY seq"), binds);
+    // The log was pruned past what this index has read (or past a hole it still
+    // waits for): what was deleted cannot be caught up with, so read everything.
+    const qint64 pruned = q->next() ? q->value(1).toLongLong() : 0;
+    if (pruned > m_lastSeq || std::any_of(m_gaps.cbegin(), m_gaps.cend(), [pruned](qint64 g) { return g <= pruned; })) {
+        q->finish();
+        loadAll();
+        return;
+    }
     std::vector<qint64> changed;
-    while (q.next()) {
-        const qint64 seq = q.value(0).toLongLong();
+    while (q->next()) {
+        const qint64 seq = q->value(1).toLongLong();
         if (!m_gaps.remove(seq)) {
             // On PostgreSQL a change numbered lower may commit later: remember the holes.
             for (qint64 s = m_lastSeq + 1; s < seq && m_gaps.size() < 1000; ++s)
                 m_gaps.insert(s);
             m_lastSeq = std::max(m_lastSeq, seq);
         }
-        changed.push_back(q.value(1).toLongLong());
+        changed.push_back(q->value(2).toLongLong());
     }
+    q->finish();
     if (m_db.dialect().engine() == Engine::SQLite)
         m_gaps.clear(); // writers are serialised there: numbers commit in order
     if (!changed.empty())

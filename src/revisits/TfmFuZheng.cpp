@@ -2,12 +2,12 @@
 
 #include "common/FloatingPanel.h"
 #include "common/ImageRoutines.h"
+#include "common/StoreGuard.h"
 #include "common/WindowRoutines.h"
 #include "framework/DateBox.h"
 #include "framework/GridView.h"
 #include "framework/Report.h"
 #include "framework/RichNoteEdit.h"
-#include "common/StoreGuard.h"
 #include "notation/RichTextBar.h"
 #include "notation/TfmpicGen.h"
 #include "notation/TfmpicGenRuYa.h"

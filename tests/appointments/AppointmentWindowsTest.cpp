@@ -185,10 +185,12 @@ private slots:
         QVERIFY(!w->pnlDuration->isVisible());
         QCOMPARE(w->edtInterval->text(), QStringLiteral("1小时30分钟"));
 
-        // Same doctor, same start as 王五: allowed.
+        // Same doctor, same start as 王五: allowed, with a warning first.
         env.prompter.clear();
         w->btnSave->click();
-        QCOMPARE(env.prompter.texts_(), QStringList{QStringLiteral("数据已经成功保存!")});
+        QCOMPARE(env.prompter.texts_().size(), 2);
+        QVERIFY(env.prompter.texts_().at(0).startsWith(QStringLiteral("该医生在此时段已有预约:\n2024-03-06 9:30-")));
+        QCOMPARE(env.prompter.texts_().at(1), QStringLiteral("数据已经成功保存!"));
         QCOMPARE(w->result(), int(QDialog::Accepted));
         QCOMPARE(rowsOf(env), 2);
         QSqlQuery q = env.db.query(QStringLiteral("SELECT Patient_ID, Reservation_Medical, Reservation_Date, Reservation_Content, "
@@ -200,6 +202,7 @@ private slots:
         QCOMPARE(q.value(2).toDateTime(), QDateTime(QDate(2024, 3, 6), QTime(9, 30)));
         QCOMPARE(q.value(3).toString(), QStringLiteral("拔牙"));
         QCOMPARE(q.value(4).toString(), QStringLiteral("1小时30分钟"));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT Reservation_Minutes FROM Oral_Reservation WHERE Patient_ID = ?"), {p}).toInt(), 90);
         QCOMPARE(q.value(5).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
         QCOMPARE(q.value(6).toString(), QStringLiteral("管理员"));
     }

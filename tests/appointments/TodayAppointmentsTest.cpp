@@ -37,6 +37,12 @@ private slots:
         QCOMPARE(model.appointment(0).doctor, QStringLiteral("王医生"));
         QCOMPARE(model.appointment(0).content, QStringLiteral("根管治疗"));
         QCOMPARE(model.appointment(0).interval, QStringLiteral("30分钟"));
+        // The status, booked until the desk sets another.
+        QCOMPARE(model.headerData(2, Qt::Horizontal).toString(), QStringLiteral("状态"));
+        QCOMPARE(model.index(0, 2).data().toString(), QStringLiteral("已预约"));
+        env.db.service<AppointmentBook>().setStatus(model.appointment(1).id, AppointmentStatus::Arrived, env.context().login,
+                                                    env.clock.now());
+        QCOMPARE(model.index(1, 2).data().toString(), QStringLiteral("已到达"));
     }
 
     void bookingHereReadsAgainAtOnce()

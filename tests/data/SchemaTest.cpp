@@ -127,6 +127,41 @@ private slots:
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), programs + 2);
     }
 
+    // A store made at version 4 before the appointment length and status were
+    // added to it gets them, with the day view's program row, when it opens.
+    void storeAtVersion4GetsWhatWasAddedSince()
+    {
+        TestEnv env;
+        env.db.exec(QStringLiteral("DROP INDEX ix_reservation_doctor_date"));
+        for (const char *c : {"Reservation_Minutes", "Reservation_Status"})
+            env.db.exec(QStringLiteral("ALTER TABLE Oral_Reservation DROP COLUMN %1").arg(QLatin1StringView(c)));
+        env.db.exec(QStringLiteral("DELETE FROM PROGRAM WHERE PROGRAM_NAME = ?"), {QStringLiteral("医生日程")});
+        const qint64 a = env.db.insertRow(QStringLiteral("Oral_Reservation"), {{QStringLiteral("Patient_ID"), 7},
+                                                                              {QStringLiteral("Reservation_Interval"), QStringLiteral("1小时")}});
+        const int programs = env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt();
+        QCOMPARE(Schema::storedVersion(env.db), 4);
+        QVERIFY(Schema::missingFromVersion4(env.db));
+
+        QString error;
+        QVERIFY2(Schema::ensure(env.db, &error), qPrintable(error));
+        QVERIFY(!Schema::missingFromVersion4(env.db));
+        QCOMPARE(Schema::storedVersion(env.db), 4);
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT Patient_ID, Reservation_Interval, Reservation_Minutes, Reservation_Status "
+                                                  "FROM Oral_Reservation WHERE ID = ?"),
+                                   {a});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 7);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("1小时"));
+        QVERIFY(q.value(2).isNull() && q.value(3).isNull()); // the text stays, the new columns wait
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM WHERE PROGRAM_NAME = ?"), {QStringLiteral("医生日程")}).toInt(), 1);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), programs + 1);
+        env.db.updateRow(QStringLiteral("Oral_Reservation"), a, {{QStringLiteral("Reservation_Status"), 4}});
+        // Opening again changes nothing.
+        QVERIFY(Schema::ensure(env.db, &error));
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), programs + 1);
+        QCOMPARE(env.db.scalar(QStringLiteral("SELECT Reservation_Status FROM Oral_Reservation WHERE ID = ?"), {a}).toInt(), 4);
+    }
+
     // A failing step leaves the store at version 3 with nothing of version 4.
     void upgradeToVersion4IsOneTransaction()
     {

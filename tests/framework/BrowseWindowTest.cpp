@@ -91,6 +91,46 @@ private slots:
         QCOMPARE(w->cxGridBrowse->footerText(0), QStringLiteral("计数: 1"));
     }
 
+    // A list longer than the first batch arrives in pieces while the window is
+    // shown: sorted and grouped before the rest came, its footers, groups and
+    // order are those of every row once the last piece is in.
+    void rowsArrivingInPiecesEndInTheRightTotals()
+    {
+        TestEnv env;
+        const int count = 6000;
+        {
+            Database::Transaction tx(env.db);
+            addItems(env, count);
+            tx.commit();
+        }
+        auto w = openWindow<TestItemList>(env);
+        QVERIFY(w);
+        RecordSet *rs = w->ADOQueryMaster;
+        GroupModel *groups = w->cxGridBrowse->groupModel();
+        groups->sort(1, Qt::DescendingOrder);
+        w->cxGridBrowse->groupBy(QStringLiteral("Charge_Unit"));
+        QTRY_VERIFY_WITH_TIMEOUT(!rs->isReading(), 20000);
+        QCoreApplication::processEvents();
+
+        QCOMPARE(rs->rowCount(), count);
+        double sum = 100 + 150.5 + 80;
+        double top = 0;
+        for (int i = 3; i < count; ++i) {
+            sum += 10.0 + i;
+            top = std::max(top, 10.0 + i);
+        }
+        QCOMPARE(w->cxGridBrowse->footerText(0), QStringLiteral("计数: %1").arg(count));
+        QCOMPARE(w->cxGridBrowse->footerText(1), QString::number(sum, 'f', 2));
+        // One group (every item is counted in 次), its rows in price order, highest first.
+        QCOMPARE(groups->rowCount({}), 1);
+        const QModelIndex group = groups->index(0, 0);
+        QCOMPARE(groups->rowCount(group), count + 1); // and the group's footer
+        QCOMPARE(rs->value(w->cxGridBrowse->recordAt(groups->index(0, 0, group)), QStringLiteral("Charge_Price")).toDouble(),
+                 top);
+        QCOMPARE(rs->value(w->cxGridBrowse->recordAt(groups->index(count - 1, 0, group)), QStringLiteral("Charge_Price")).toDouble(),
+                 10.0 + 3);
+    }
+
     void rightsRefuseEachCommand()
     {
         TestEnv env;

@@ -1,17 +1,17 @@
+#include "support/Builders.h"
+#include "support/ReportFixtures.h"
 #include "support/TestEnv.h"
-#include "charging/ChargeParts.h"
-#include "charging/Tfm_JmsfNew.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
-#include "support/Builders.h"
 
 #include "catalogues/TfmYSinfo.h"
+#include "charging/ChargeParts.h"
+#include "charging/Tfm_JmsfNew.h"
+#include "common/FloatingPanel.h"
+#include "common/IniFile.h"
 #include "framework/AmountEdit.h"
 #include "framework/Report.h"
 #include "patients/TfmHZ_infoEdit.h"
-#include "support/ReportFixtures.h"
-#include "common/FloatingPanel.h"
-#include "common/IniFile.h"
 
 #include <QAction>
 #include <QApplication>

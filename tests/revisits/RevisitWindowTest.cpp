@@ -1,8 +1,9 @@
+#include "support/Builders.h"
 #include "support/LargePictures.h"
+#include "support/ReportFixtures.h"
 #include "support/TestEnv.h"
 #include "support/TestMain.h"
 #include "support/WindowDriver.h"
-#include "support/Builders.h"
 
 #include "common/FloatingPanel.h"
 #include "framework/Report.h"
@@ -14,7 +15,6 @@
 #include "pictures/PictureListModel.h"
 #include "pictures/PictureView.h"
 #include "revisits/TfmFuZheng.h"
-#include "support/ReportFixtures.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -4,6 +4,7 @@
 #include "support/WindowDriver.h"
 
 #include "appointments/TfmAddYY.h"
+#include "appointments/TfmDoctorDay.h"
 #include "appointments/TfmRecallList.h"
 #include "appointments/TfmYYTotal.h"
 #include "appointments/TfmYYinfo.h"
@@ -437,6 +438,10 @@ const std::vector<Screen> &screens()
         {QStringLiteral("appointment-statistics"),
          [](AppContext &c) -> QWidget * { return TfmBase::create<TfmYYTotal>(c, nullptr); },
          [](QWidget *w) { static_cast<TfmYYTotal *>(w)->byDoctor(); }},
+        {QStringLiteral("doctor-day"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmDoctorDay>(c, nullptr); }},
+        {QStringLiteral("doctor-week"),
+         [](AppContext &c) -> QWidget * { return TfmBase::create<TfmDoctorDay>(c, nullptr); },
+         [](QWidget *w) { static_cast<TfmDoctorDay *>(w)->setWeek(true); }},
         {QStringLiteral("recall-list"), [](AppContext &c) -> QWidget * { return TfmBase::create<TfmRecallList>(c, nullptr); }},
         {QStringLiteral("recall-list-call"),
          [](AppContext &c) -> QWidget * { return TfmBase::create<TfmRecallList>(c, nullptr); },

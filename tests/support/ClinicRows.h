@@ -1,14 +1,15 @@
 #pragma once
 
+#include "support/Builders.h"
 #include "support/TestEnv.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QVariant>
 
-// Rows of the clinic's tables as tests need them, stored straight into the
-// test's database: a patient (optionally with a doctor, a recall interval and
-// a first visit), a doctor, a visit and a bill on a day.
+// The recall tests' rows, in their words: a patient with a doctor, a recall
+// interval and a first visit, a doctor, a visit and a bill on a day. Built on
+// the shared builders, so a table's required columns are known in one place.
 namespace ClinicRows {
 
 struct PatientRow {
@@ -26,18 +27,16 @@ inline QVariant dateOrNull(const QDate &d)
 
 inline qint64 patient(TestEnv &env, const PatientRow &p)
 {
-    return env.db.insertRow(QStringLiteral("Oral_Patient"),
-                            {{QStringLiteral("hz_Name"), p.name},
-                             {QStringLiteral("hz_Medical"), p.doctor ? QVariant(p.doctor) : QVariant(QMetaType::fromType<int>())},
-                             {QStringLiteral("hz_RecallMonths"),
-                              p.recallMonths ? QVariant(p.recallMonths) : QVariant(QMetaType::fromType<int>())},
-                             {QStringLiteral("hz_firstDate"), dateOrNull(p.firstVisit)},
-                             {QStringLiteral("hz_Moblie"), p.mobile}});
+    return addPatient(env.db, p.name,
+                      {{QStringLiteral("hz_Medical"), p.doctor ? QVariant(p.doctor) : QVariant(QMetaType::fromType<int>())},
+                       {QStringLiteral("hz_RecallMonths"), p.recallMonths ? QVariant(p.recallMonths) : QVariant(QMetaType::fromType<int>())},
+                       {QStringLiteral("hz_firstDate"), dateOrNull(p.firstVisit)},
+                       {QStringLiteral("hz_Moblie"), p.mobile}});
 }
 
 inline qint64 doctor(TestEnv &env, const QString &name)
 {
-    return env.db.insertRow(QStringLiteral("Oral_Medical"), {{QStringLiteral("Medical_Name"), name}});
+    return addDoctor(env.db, name);
 }
 
 inline qint64 visit(TestEnv &env, qint64 patient, const QDate &day)
@@ -49,10 +48,7 @@ inline qint64 visit(TestEnv &env, qint64 patient, const QDate &day)
 inline qint64 bill(TestEnv &env, qint64 patient, const QDate &day)
 {
     static int number = 0;
-    return env.db.insertRow(QStringLiteral("Oral_ChargeMain"),
-                            {{QStringLiteral("Charge_dh"), QStringLiteral("T%1").arg(++number)},
-                             {QStringLiteral("Patient_id"), patient},
-                             {QStringLiteral("CREATEDATE"), dateOrNull(day)}});
+    return addBill(env.db, QStringLiteral("T%1").arg(++number), patient, {{QStringLiteral("CREATEDATE"), dateOrNull(day)}});
 }
 
 } // namespace ClinicRows
