@@ -5,7 +5,6 @@
 #include "framework/RecordSet.h"
 
 #include <QSqlQuery>
-#include <algorithm>
 
 namespace {
 
@@ -29,20 +28,6 @@ const QStringList &Recalls::results()
     static const QStringList r{QStringLiteral("已联系"), QStringLiteral("已预约"), QStringLiteral("无人接听"),
                                QStringLiteral("拒绝")};
     return r;
-}
-
-QDate Recalls::lastSeen(const QDate &lastVisit, const QDate &lastBill, const QDate &firstVisit)
-{
-    if (lastVisit.isValid() || lastBill.isValid())
-        return !lastBill.isValid() ? lastVisit : !lastVisit.isValid() ? lastBill : std::max(lastVisit, lastBill);
-    return firstVisit;
-}
-
-QDate Recalls::dueDate(const QDate &seen, int months)
-{
-    if (!seen.isValid() || months <= 0)
-        return {};
-    return seen.addMonths(months); // QDate keeps to the month's last day
 }
 
 ListStatement Recalls::listStatement(std::optional<qint64> doctor)

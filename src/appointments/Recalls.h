@@ -25,13 +25,6 @@ public:
     static inline const QString kNoResult = QStringLiteral("请选择回访结果!");
     static inline const QString kMemoTooLong = QStringLiteral("回访备注不能超过200个字!");
 
-    // The day the patient was last seen: the later of his last visit and last
-    // bill, else his first visit; invalid when none is known.
-    static QDate lastSeen(const QDate &lastVisit, const QDate &lastBill, const QDate &firstVisit);
-    // `months` after `seen`; a day the month lacks becomes its last day (31 Jan
-    // + 1 month is 28 or 29 Feb). Invalid without a day seen or an interval.
-    static QDate dueDate(const QDate &seen, int months);
-
     // Every patient with an interval (optionally of one doctor), with his
     // last-seen day (Last_Seen), due day (Recall_Due) and last call (Call_Date,
     // Call_Result, Call_Memo).

@@ -44,7 +44,13 @@ private slots:
         QFETCH(QDate, first);
         QFETCH(int, months);
         QFETCH(QDate, due);
-        QCOMPARE(Recalls::dueDate(Recalls::lastSeen(visit, bill, first), months), due);
+        TestEnv env;
+        const qint64 p = patient(env, {QStringLiteral("张三"), 0, months, first});
+        if (visit.isValid())
+            ClinicRows::visit(env, p, visit);
+        if (bill.isValid())
+            ClinicRows::bill(env, p, bill);
+        QCOMPARE(Recalls::nextRecall(env.db, p), due);
     }
 
     // The patient record's next recall, from what is stored.
