@@ -1,7 +1,8 @@
 // The recall list ("复诊提醒") at clinic sizes: every patient on a six-month
 // recall with a visit and a bill somewhere in the last two years. Times the
 // window from being asked for to its first rows painted (the due week with the
-// overdue, as it opens), and the list's statement alone.
+// overdue, as it opens), and the list's statement alone: its first page of
+// rows and the whole of it.
 //   bench_recalls [patients...]      default: 20000 200000
 #include "BenchSupport.h"
 #include "support/ScriptedPrompter.h"
@@ -20,7 +21,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const QList<int> sizes = SizesFromArgs(argc, argv, {20000, 200000});
     const QDate today(2024, 3, 5);
-    std::printf("%-10s %12s %12s %12s %10s\n", "patients", "statement ms", "window ms", "reopen ms", "rows");
+    std::printf("%-10s %12s %12s %12s %12s %10s\n", "patients", "first 50 ms", "statement ms", "window ms", "reopen ms", "rows");
     for (int n : sizes) {
         QTemporaryDir dir;
         Database db;
@@ -45,7 +46,12 @@ int main(int argc, char **argv)
         }
         db.exec(QStringLiteral("ANALYZE"));
 
-        const ListStatement st = Recalls::listStatement();
+        const ListStatement st = Recalls::dueStatement(today, today.addDays(7), true);
+        const double first = MedianMs(5, [&] {
+            QSqlQuery q = db.query(st.sql, st.values);
+            for (int i = 0; i < 50 && q.next(); ++i) {
+            }
+        });
         const double statement = MedianMs(5, [&] {
             QSqlQuery q = db.query(st.sql, st.values);
             while (q.next()) {
@@ -69,6 +75,7 @@ int main(int argc, char **argv)
             w->show();
             QCoreApplication::processEvents();
             windowMs.push_back(t.nsecsElapsed() / 1e6);
+            w->ADOQueryMaster->finishReading();
             rows = w->ADOQueryMaster->rowCount();
             t.restart();
             w->query();
@@ -76,7 +83,7 @@ int main(int argc, char **argv)
             reopenMs.push_back(t.nsecsElapsed() / 1e6);
             delete w;
         }
-        std::printf("%-10d %12.1f %12.1f %12.1f %10d\n", n, statement, Median(windowMs), Median(reopenMs), rows);
+        std::printf("%-10d %12.1f %12.1f %12.1f %12.1f %10d\n", n, first, statement, Median(windowMs), Median(reopenMs), rows);
     }
     return 0;
 }

@@ -14,42 +14,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
-
-QDate dayOf(const QVariant &v)
-{
-    return RecordSet::convert(v, ColumnType::DateTime).toDateTime().date();
-}
-
-QDate dueFrom(const std::function<QVariant(const QString &)> &value)
-{
-    const QDate seen = Recalls::lastSeen(dayOf(value(QStringLiteral("Last_Visit"))), dayOf(value(QStringLiteral("Last_Bill"))),
-                                         dayOf(value(QStringLiteral("hz_firstDate"))));
-    return Recalls::dueDate(seen, value(QStringLiteral("hz_RecallMonths")).toInt());
-}
-
-} // namespace
-
 TfmRecallList::TfmRecallList(AppContext &ctx, QWidget *owner) : TfmBaseChildBrowse(ctx, owner)
 {
     setObjectName(QStringLiteral("fmRecallList"));
     setWindowTitle(kTitle);
     resize(1180, 660);
     setHint(QStringLiteral("Oral_Patient"));
-    const ListStatement s = Recalls::listStatement();
+    const QDate today = ctx.clock.today();
+    const ListStatement s = Recalls::dueStatement(today, today.addDays(7), true);
     setListSql(s.sql, s.values);
-    for (const char *f : {"Last_Visit", "Last_Bill"})
+    ADOQueryMaster->setReadInBackground(true); // the overdue of a big clinic run to many thousands
+    for (const char *f : {"Last_Seen", "Recall_Due"})
         ADOQueryMaster->setFieldType(QString::fromLatin1(f), ColumnType::DateTime);
     ADOQueryMaster->setFieldType(QStringLiteral("Doctor_Name"), ColumnType::Text);
-    ADOQueryMaster->addComputedField(QStringLiteral("Recall_Due"), ColumnType::DateTime, [this](const RecordSet &, int row) {
-        return QVariant(QDateTime(dueOf(row), QTime(0, 0)));
-    });
-    ADOQueryMaster->addComputedField(QStringLiteral("Last_Seen"), ColumnType::DateTime, [](const RecordSet &rs, int row) {
-        const QDate seen = Recalls::lastSeen(dayOf(rs.value(row, QStringLiteral("Last_Visit"))),
-                                             dayOf(rs.value(row, QStringLiteral("Last_Bill"))),
-                                             dayOf(rs.value(row, QStringLiteral("hz_firstDate"))));
-        return seen.isValid() ? QVariant(QDateTime(seen, QTime(0, 0))) : QVariant();
-    });
     ADOQueryMaster->addComputedField(QStringLiteral("Recall_State"), ColumnType::Text, [this](const RecordSet &, int row) {
         return QVariant(dueOf(row) < this->ctx().clock.today() ? QStringLiteral("已超期") : QStringLiteral("到期"));
     });
@@ -83,7 +60,6 @@ TfmRecallList::TfmRecallList(AppContext &ctx, QWidget *owner) : TfmBaseChildBrow
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         return e;
     };
-    const QDate today = ctx.clock.today();
     put(new QLabel(QStringLiteral("应复诊日期从:"), pnlTop));
     put(dtFrom = dateEdit("dtFrom", QStringLiteral("应复诊日期从"), today));
     put(new QLabel(QStringLiteral("到:"), pnlTop));
@@ -119,8 +95,6 @@ TfmRecallList::TfmRecallList(AppContext &ctx, QWidget *owner) : TfmBaseChildBrow
 
     connect(btnQuery, &QPushButton::clicked, this, &TfmRecallList::query);
     connect(btnCallOk, &QPushButton::clicked, this, &TfmRecallList::saveCall);
-    // Refresh and reopening read every patient with an interval again; the range narrows them.
-    connect(ADOQueryMaster, &RecordSet::reset, this, &TfmRecallList::narrow);
 }
 
 void TfmRecallList::openWindow(AppContext &ctx, QWidget *owner)
@@ -137,36 +111,14 @@ void TfmRecallList::prepare()
 
 QDate TfmRecallList::dueOf(int row) const
 {
-    return dueFrom([&](const QString &f) { return ADOQueryMaster->value(row, f); });
-}
-
-QDate TfmRecallList::dueOfLoaded(int loadedRow) const
-{
-    return dueFrom([&](const QString &f) { return ADOQueryMaster->loadedValue(loadedRow, ADOQueryMaster->fieldIndex(f)); });
-}
-
-void TfmRecallList::narrow()
-{
-    if (m_narrowing || !ADOQueryMaster->isOpen() || ADOQueryMaster->isFiltered())
-        return;
-    try {
-        ADOQueryMaster->finishReading(); // the range narrows every row read
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return;
-    }
-    m_narrowing = true;
-    std::vector<QDate> due(size_t(ADOQueryMaster->loadedRowCount()));
-    for (int r = 0; r < int(due.size()); ++r)
-        due[size_t(r)] = dueOfLoaded(r);
-    ADOQueryMaster->setRowFilter(Recalls::dueWithin(due, dtFrom->date(), dtTo->date(), cbOverdue->isChecked()));
-    m_narrowing = false;
+    return ADOQueryMaster->value(row, QStringLiteral("Recall_Due")).toDateTime().date();
 }
 
 void TfmRecallList::query()
 {
     const QVariant doctor = cbDoctor->currentData();
-    const ListStatement s = Recalls::listStatement(doctor.isNull() ? std::nullopt : std::optional<qint64>(doctor.toLongLong()));
+    const ListStatement s = Recalls::dueStatement(dtFrom->date(), dtTo->date(), cbOverdue->isChecked(),
+                                                  doctor.isNull() ? std::nullopt : std::optional<qint64>(doctor.toLongLong()));
     reopenWith(s.sql, s.values, kFindError);
 }
 

@@ -45,10 +45,4 @@ public:
 protected:
     void prepare() override;
     void ShowAll() override { query(); }
-
-private:
-    QDate dueOfLoaded(int loadedRow) const;
-    void narrow();
-
-    bool m_narrowing = false;
 };

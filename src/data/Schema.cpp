@@ -81,7 +81,9 @@ std::vector<TableDef> buildTables()
         c("hz_Professional", T::Text, 20, "职业"), c("hz_Email", T::Text, 50, "邮件"), c("hz_ID", T::Text, 30, "身份证"),
         c("hz_ZipCode", T::Text, 6, "邮编"), c("hz_Nation", T::Text, 50, "民族"), c("hz_country", T::Text, 20, "国籍"),
         c("hz_Oral_Inspection", T::Blob, 0, "口腔检查"), c("hz_Oral_Treatment", T::Blob, 0, "简要治疗过程"),
-        c("hz_Photo", T::Blob), since(4, c("hz_RecallMonths", T::Integer, 0, "复诊间隔(月)"))}));
+        c("hz_Photo", T::Blob), since(4, c("hz_RecallMonths", T::Integer, 0, "复诊间隔(月)")),
+        // Kept by the store itself (recallUpkeepStatements), never written by the program.
+        since(4, c("hz_LastSeen", T::DateTime, 0, "上次就诊")), since(4, c("hz_RecallDue", T::DateTime, 0, "应复诊日期"))}));
     // Pictures get a key like every other table so one can be replaced or deleted alone.
     t.push_back(audited("Oral_pic", {
         id(), c("Patient_id", T::Integer), c("Oral_pic", T::Blob), c("Oral_text", T::Text, 50), c("Oral_fx", T::Blob)}));
@@ -208,6 +210,7 @@ std::vector<IndexDef> buildIndexes()
         ix("ix_fuzheng_patient_date", "fuZheng", {"hz_id", "fz_date"}, false, 4),
         ix("ix_charge_main_patient_date", "Oral_ChargeMain", {"Patient_id", "CREATEDATE"}, false, 4),
         ix("ix_patient_recall", "Oral_Patient", {"hz_RecallMonths"}, false, 4),
+        ix("ix_patient_recall_due", "Oral_Patient", {"hz_RecallDue", "ID"}, false, 4),
         ix("ix_recall_call_patient", "Oral_RecallCall", {"Patient_ID"}, false, 4),
         ix("ix_process_fitted", "Oral_Process", {"Process_FittedDate"}, false, 4),
         ix("ix_reservation_doctor_date", "Oral_Reservation", {"Reservation_Medical", "Reservation_Date"}, false, 4),
@@ -368,6 +371,94 @@ QStringList Schema::createStatements(const Dialect &d)
     for (const auto &i : indexes())
         out << indexSql(i, false);
     out << changeLogStatements(d);
+    out << recallUpkeepStatements(d);
+    return out;
+}
+
+namespace {
+
+// The later of a patient's last visit and last bill; `id` names his ID.
+QString lastSeenSql(const Dialect &d, const QString &id)
+{
+    const QString visit = QStringLiteral("(SELECT MAX(fz_date) FROM fuZheng WHERE hz_id = %1)").arg(id);
+    const QString bill = QStringLiteral("(SELECT MAX(CREATEDATE) FROM Oral_ChargeMain WHERE Patient_id = %1)").arg(id);
+    if (d.isPostgres())
+        return QStringLiteral("GREATEST(%1, %2)").arg(visit, bill); // GREATEST passes NULLs over
+    return QStringLiteral("max(COALESCE(%1, %2), COALESCE(%2, %1))").arg(visit, bill);
+}
+
+} // namespace
+
+QStringList Schema::recallUpkeepStatements(const Dialect &d)
+{
+    // hz_LastSeen follows every visit and bill stored, corrected, moved to
+    // another patient or deleted; hz_RecallDue follows it, the interval and the
+    // first visit (the day the month lacks becomes its last), so the recall
+    // list reads a due range by index instead of working out every patient.
+    struct Source {
+        const char *table, *patient, *day, *name;
+    };
+    const Source sources[] = {{"fuZheng", "hz_id", "fz_date", "fuzheng"}, {"Oral_ChargeMain", "Patient_id", "CREATEDATE", "charge_main"}};
+    QStringList out;
+    if (d.isPostgres()) {
+        for (const Source &s : sources) {
+            const QString set = QStringLiteral("UPDATE Oral_Patient SET hz_LastSeen = %1 WHERE ID = %2;\n");
+            const QString oldId = QStringLiteral("OLD.") + QLatin1StringView(s.patient);
+            const QString newId = QStringLiteral("NEW.") + QLatin1StringView(s.patient);
+            out << QStringLiteral("CREATE OR REPLACE FUNCTION %1_last_seen() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                                  "BEGIN\n"
+                                  "  IF TG_OP = 'DELETE' OR (TG_OP = 'UPDATE' AND OLD.%2 IS DISTINCT FROM NEW.%2) THEN\n    %3"
+                                  "  END IF;\n"
+                                  "  IF TG_OP <> 'DELETE' THEN\n    %4"
+                                  "  END IF;\n"
+                                  "  RETURN NULL;\n"
+                                  "END $$")
+                       .arg(QLatin1StringView(s.name), QLatin1StringView(s.patient),
+                            set.arg(lastSeenSql(d, oldId), oldId), set.arg(lastSeenSql(d, newId), newId));
+            out << QStringLiteral("CREATE OR REPLACE TRIGGER %1_last_seen_trg AFTER INSERT OR DELETE OR UPDATE OF %2, %3 ON %4 "
+                                  "FOR EACH ROW EXECUTE FUNCTION %1_last_seen()")
+                       .arg(QLatin1StringView(s.name), QLatin1StringView(s.patient), QLatin1StringView(s.day),
+                            QLatin1StringView(s.table));
+        }
+        out << QStringLiteral("CREATE OR REPLACE FUNCTION patient_recall_due() RETURNS trigger LANGUAGE plpgsql AS $$\n"
+                              "BEGIN\n"
+                              "  IF TG_OP = 'INSERT' THEN\n"
+                              "    NEW.hz_LastSeen := %1;\n"
+                              "  END IF;\n"
+                              "  NEW.hz_RecallDue := CASE WHEN NEW.hz_RecallMonths > 0 THEN\n"
+                              "    date_trunc('day', COALESCE(NEW.hz_LastSeen, NEW.hz_firstDate)) + make_interval(months => NEW.hz_RecallMonths) END;\n"
+                              "  RETURN NEW;\n"
+                              "END $$")
+                   .arg(lastSeenSql(d, QStringLiteral("NEW.ID")));
+        out << QStringLiteral("CREATE OR REPLACE TRIGGER patient_recall_due_trg BEFORE INSERT OR UPDATE ON Oral_Patient "
+                              "FOR EACH ROW EXECUTE FUNCTION patient_recall_due()");
+        return out;
+    }
+    const QString seen = QStringLiteral("UPDATE Oral_Patient SET hz_LastSeen = %1 WHERE ID %2; END")
+                             .arg(lastSeenSql(d, QStringLiteral("Oral_Patient.ID")));
+    for (const Source &s : sources) {
+        const QString name = QLatin1StringView(s.name), patient = QLatin1StringView(s.patient), table = QLatin1StringView(s.table);
+        out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_last_seen_ins AFTER INSERT ON %2 BEGIN ").arg(name, table)
+                   + seen.arg(QStringLiteral("= NEW.") + patient);
+        out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_last_seen_upd AFTER UPDATE OF %3, %4 ON %2 BEGIN ")
+                       .arg(name, table, patient, QLatin1StringView(s.day))
+                   + seen.arg(QStringLiteral("IN (OLD.%1, NEW.%1)").arg(patient));
+        out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_last_seen_del AFTER DELETE ON %2 BEGIN ").arg(name, table)
+                   + seen.arg(QStringLiteral("= OLD.") + patient);
+    }
+    // date() with '+N months' runs past a month's end (31 Jan + 1 month is 3 March);
+    // the last day of the month reached caps it.
+    const QString from = QStringLiteral("COALESCE(hz_LastSeen, hz_firstDate)");
+    const QString months = QStringLiteral("CAST(hz_RecallMonths AS INTEGER)");
+    const QString due = QStringLiteral("CASE WHEN %2 > 0 AND %1 IS NOT NULL THEN "
+                                       "min(date(%1, '+' || %2 || ' months'), "
+                                       "date(%1, 'start of month', '+' || (%2 + 1) || ' months', '-1 day')) || 'T00:00:00.000' END")
+                            .arg(from, months);
+    out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS patient_recall_ins AFTER INSERT ON Oral_Patient BEGIN ")
+               + seen.arg(QStringLiteral("= NEW.ID"));
+    out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS patient_recall_upd AFTER UPDATE OF hz_LastSeen, hz_firstDate, hz_RecallMonths "
+                          "ON Oral_Patient BEGIN UPDATE Oral_Patient SET hz_RecallDue = %1 WHERE ID = NEW.ID; END")
+               .arg(due);
     return out;
 }
 
@@ -375,6 +466,7 @@ void Schema::upgradeToVersion4(Database &db)
 {
     const Dialect &d = db.dialect();
     const bool pg = d.isPostgres();
+    bool seenAdded = false;
     for (const TableDef &t : tables()) {
         if (t.since == 4) {
             if (!db.tableExists(t.name))
@@ -383,12 +475,19 @@ void Schema::upgradeToVersion4(Database &db)
         }
         const QSqlRecord have = db.connection().record(pg ? t.name.toLower() : t.name);
         for (const ColumnDef &col : t.columns)
-            if (col.since == 4 && have.indexOf(col.name) < 0)
+            if (col.since == 4 && have.indexOf(col.name) < 0) {
                 db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(pg ? t.name : quoteName(t.name), columnSql(t, col, d)));
+                seenAdded = seenAdded || col.name == u"hz_LastSeen";
+            }
     }
     for (const IndexDef &i : indexes())
         if (i.since == 4)
             db.exec(indexSql(i, true));
+    for (const QString &sql : recallUpkeepStatements(d))
+        db.exec(sql);
+    // Patients stored before get their last-seen day (and with it their due day) once.
+    if (seenAdded)
+        db.exec(QStringLiteral("UPDATE Oral_Patient SET hz_LastSeen = %1").arg(lastSeenSql(d, QStringLiteral("Oral_Patient.ID"))));
     // The windows added with this version get their program rows, so rights can be given on them.
     InstallRows::addMissingPrograms(db);
 }

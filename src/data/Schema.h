@@ -58,6 +58,9 @@ public:
     static QStringList createStatements(const Dialect &dialect);
     // The patient change log and its triggers (part of createStatements).
     static QStringList changeLogStatements(const Dialect &dialect);
+    // The triggers that keep each patient's last-seen and recall due day
+    // (part of createStatements; the version 4 step adds those missing).
+    static QStringList recallUpkeepStatements(const Dialect &dialect);
     static QStringList changeLogMarkStatements(const Dialect &dialect);
     static QString createTableSql(const TableDef &t, const Dialect &dialect);
     // What version 4 adds to a version 3 store: its columns, tables and indexes,

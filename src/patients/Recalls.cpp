@@ -5,19 +5,15 @@
 #include "framework/RecordSet.h"
 
 #include <QSqlQuery>
-#include <algorithm>
 
 namespace {
 
 const QString kSelect = QStringLiteral(
     "SELECT p.ID, p.hz_blh, p.hz_Name, p.hz_sex, p.hz_Tel, p.hz_Moblie, p.hz_Medical, m.Medical_Name AS Doctor_Name, "
-    "p.hz_RecallMonths, p.hz_firstDate, "
-    "(SELECT MAX(f.fz_date) FROM fuZheng f WHERE f.hz_id = p.ID) AS Last_Visit, "
-    "(SELECT MAX(b.CREATEDATE) FROM Oral_ChargeMain b WHERE b.Patient_id = p.ID) AS Last_Bill, "
+    "p.hz_RecallMonths, p.hz_firstDate, COALESCE(p.hz_LastSeen, p.hz_firstDate) AS Last_Seen, p.hz_RecallDue AS Recall_Due, "
     "k.Call_Date, k.Call_Result, k.Call_Memo\n"
     "FROM Oral_Patient p LEFT JOIN Oral_Medical m ON m.ID = p.hz_Medical "
-    "LEFT JOIN Oral_RecallCall k ON k.ID = (SELECT MAX(c.ID) FROM Oral_RecallCall c WHERE c.Patient_ID = p.ID)\n"
-    "WHERE p.hz_RecallMonths > 0");
+    "LEFT JOIN Oral_RecallCall k ON k.ID = (SELECT MAX(c.ID) FROM Oral_RecallCall c WHERE c.Patient_ID = p.ID)\n");
 
 QDate dayOf(const QVariant &v)
 {
@@ -34,23 +30,9 @@ const QStringList &Recalls::results()
     return r;
 }
 
-QDate Recalls::lastSeen(const QDate &lastVisit, const QDate &lastBill, const QDate &firstVisit)
-{
-    if (lastVisit.isValid() || lastBill.isValid())
-        return !lastBill.isValid() ? lastVisit : !lastVisit.isValid() ? lastBill : std::max(lastVisit, lastBill);
-    return firstVisit;
-}
-
-QDate Recalls::dueDate(const QDate &seen, int months)
-{
-    if (!seen.isValid() || months <= 0)
-        return {};
-    return seen.addMonths(months); // QDate keeps to the month's last day
-}
-
 ListStatement Recalls::listStatement(std::optional<qint64> doctor)
 {
-    ListStatement s{kSelect, {}};
+    ListStatement s{kSelect + QStringLiteral("WHERE p.hz_RecallMonths > 0"), {}};
     if (doctor) {
         s.sql += QStringLiteral(" AND p.hz_Medical = ?");
         s.values << *doctor;
@@ -59,26 +41,25 @@ ListStatement Recalls::listStatement(std::optional<qint64> doctor)
     return s;
 }
 
-std::vector<int> Recalls::dueWithin(const std::vector<QDate> &due, const QDate &from, const QDate &to, bool overdue)
+ListStatement Recalls::dueStatement(const QDate &from, const QDate &to, bool overdue, std::optional<qint64> doctor)
 {
-    std::vector<int> rows;
-    for (int i = 0; i < int(due.size()); ++i) {
-        const QDate &d = due[size_t(i)];
-        if (d.isValid() && d <= to && (d >= from || overdue))
-            rows.push_back(i);
+    // The store keeps each due day (Schema::recallUpkeepStatements): a range of its index, in order.
+    ListStatement s{kSelect + QStringLiteral("WHERE p.hz_RecallDue <= ?"), {QDateTime(to, QTime(0, 0))}};
+    if (!overdue) {
+        s.sql += QStringLiteral(" AND p.hz_RecallDue >= ?");
+        s.values << QDateTime(from, QTime(0, 0));
     }
-    std::stable_sort(rows.begin(), rows.end(), [&due](int a, int b) { return due[size_t(a)] < due[size_t(b)]; });
-    return rows;
+    if (doctor) {
+        s.sql += QStringLiteral(" AND p.hz_Medical = ?");
+        s.values << *doctor;
+    }
+    s.sql += QStringLiteral(" ORDER BY p.hz_RecallDue, p.ID");
+    return s;
 }
 
 QDate Recalls::nextRecall(Database &db, qint64 patientId)
 {
-    QSqlQuery q = db.query(kSelect + QStringLiteral(" AND p.ID = ?"), {patientId});
-    if (!q.next())
-        return {};
-    const QDate seen = lastSeen(dayOf(q.value(QStringLiteral("Last_Visit"))), dayOf(q.value(QStringLiteral("Last_Bill"))),
-                                dayOf(q.value(QStringLiteral("hz_firstDate"))));
-    return dueDate(seen, q.value(QStringLiteral("hz_RecallMonths")).toInt());
+    return dayOf(db.scalar(QStringLiteral("SELECT hz_RecallDue FROM Oral_Patient WHERE ID = ? AND hz_RecallMonths > 0"), {patientId}));
 }
 
 QString Recalls::recordCall(Database &db, const LoginContext &login, qint64 patientId, const QDateTime &at,

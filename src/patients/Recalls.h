@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <vector>
 
 class Database;
 struct LoginContext;
@@ -15,8 +14,9 @@ struct LoginContext;
 // Recalls (复诊提醒): a patient given an interval in months (hz_RecallMonths) is
 // due back that many months after he was last seen, at a visit (fuZheng) or a
 // bill (Oral_ChargeMain), or after his first visit when neither is stored. The
-// due day is worked out as it is read, so a visit or bill stored by any window
-// moves it at once; the calls made for it are kept in Oral_RecallCall.
+// store keeps both days current itself (hz_LastSeen, hz_RecallDue), so a visit
+// or bill stored by any window moves it at once; the calls made for it are
+// kept in Oral_RecallCall.
 class Recalls {
 public:
     static inline const QString kTable = QStringLiteral("Oral_RecallCall");
@@ -25,21 +25,13 @@ public:
     static inline const QString kNoResult = QStringLiteral("请选择回访结果!");
     static inline const QString kMemoTooLong = QStringLiteral("回访备注不能超过200个字!");
 
-    // The day the patient was last seen: the later of his last visit and last
-    // bill, else his first visit; invalid when none is known.
-    static QDate lastSeen(const QDate &lastVisit, const QDate &lastBill, const QDate &firstVisit);
-    // `months` after `seen`; a day the month lacks becomes its last day (31 Jan
-    // + 1 month is 28 or 29 Feb). Invalid without a day seen or an interval.
-    static QDate dueDate(const QDate &seen, int months);
-
-    // Every patient with an interval (optionally of one doctor), with what the
-    // due day is worked out from: hz_RecallMonths, hz_firstDate, Last_Visit,
-    // Last_Bill, and the last call (Call_Date, Call_Result, Call_Memo).
+    // Every patient with an interval (optionally of one doctor), with his
+    // last-seen day (Last_Seen), due day (Recall_Due) and last call (Call_Date,
+    // Call_Result, Call_Memo).
     static ListStatement listStatement(std::optional<qint64> doctor = {});
-
-    // Of rows with these due days, the positions of those due within [from, to]
-    // (and, with overdue, before from as well), earliest due first.
-    static std::vector<int> dueWithin(const std::vector<QDate> &due, const QDate &from, const QDate &to, bool overdue);
+    // The same rows of those due within [from, to] (with overdue, before from
+    // as well), earliest due first.
+    static ListStatement dueStatement(const QDate &from, const QDate &to, bool overdue, std::optional<qint64> doctor = {});
 
     // A patient's next recall; invalid when he has no interval. Throws DbError.
     static QDate nextRecall(Database &db, qint64 patientId);

@@ -44,7 +44,13 @@ private slots:
         QFETCH(QDate, first);
         QFETCH(int, months);
         QFETCH(QDate, due);
-        QCOMPARE(Recalls::dueDate(Recalls::lastSeen(visit, bill, first), months), due);
+        TestEnv env;
+        const qint64 p = patient(env, {QStringLiteral("张三"), 0, months, first});
+        if (visit.isValid())
+            ClinicRows::visit(env, p, visit);
+        if (bill.isValid())
+            ClinicRows::bill(env, p, bill);
+        QCOMPARE(Recalls::nextRecall(env.db, p), due);
     }
 
     // The patient record's next recall, from what is stored.
@@ -65,6 +71,85 @@ private slots:
         // A visit stored later moves it at once.
         visit(env, never, QDate(2024, 3, 5));
         QCOMPARE(Recalls::nextRecall(env.db, never), QDate(2024, 6, 5));
+    }
+
+    // The store keeps the due day itself: every way a visit or bill can change
+    // moves it, for the patient it left as well as the one it went to.
+    void dueDayFollowsVisitsAndBills()
+    {
+        TestEnv env;
+        const qint64 a = patient(env, {QStringLiteral("张三"), 0, 6, QDate(2020, 5, 1)});
+        const qint64 b = patient(env, {QStringLiteral("李四"), 0, 3, QDate(2023, 1, 1)});
+        const qint64 late = env.db.insertRow(QStringLiteral("fuZheng"), {{QStringLiteral("hz_id"), a},
+                                                                         {QStringLiteral("fz_date"), QDateTime(QDate(2023, 8, 31), QTime(15, 30))}});
+        const qint64 charge = bill(env, a, QDate(2023, 7, 15));
+        visit(env, b, QDate(2023, 5, 1));
+        auto due = [&](qint64 p) { return Recalls::nextRecall(env.db, p); };
+        QCOMPARE(due(a), QDate(2024, 2, 29)); // the visit's hour does not count
+        QCOMPARE(due(b), QDate(2023, 8, 1));
+
+        env.db.exec(QStringLiteral("UPDATE fuZheng SET zhushu = ? WHERE ID = ?"), {QStringLiteral("牙痛"), late});
+        QCOMPARE(due(a), QDate(2024, 2, 29));
+        env.db.exec(QStringLiteral("DELETE FROM fuZheng WHERE ID = ?"), {late}); // a visit deleted
+        QCOMPARE(due(a), QDate(2024, 1, 15));
+        env.db.updateRow(QStringLiteral("Oral_ChargeMain"), charge, {{QStringLiteral("CREATEDATE"), QDateTime(QDate(2023, 8, 31), QTime(0, 0))}});
+        QCOMPARE(due(a), QDate(2024, 2, 29)); // a bill's day corrected
+        env.db.updateRow(QStringLiteral("Oral_ChargeMain"), charge, {{QStringLiteral("Patient_id"), b}});
+        QCOMPARE(due(a), QDate(2020, 11, 1)); // a bill moved away: back to the first visit
+        QCOMPARE(due(b), QDate(2023, 11, 30));
+        env.db.exec(QStringLiteral("DELETE FROM Oral_ChargeMain WHERE ID = ?"), {charge});
+        QCOMPARE(due(b), QDate(2023, 8, 1));
+        const qint64 moved = visit(env, b, QDate(2024, 1, 31));
+        QCOMPARE(due(b), QDate(2024, 4, 30));
+        env.db.updateRow(QStringLiteral("fuZheng"), moved, {{QStringLiteral("hz_id"), a}}); // a visit moved to another patient
+        QCOMPARE(due(a), QDate(2024, 7, 31));
+        QCOMPARE(due(b), QDate(2023, 8, 1));
+
+        // The interval and the first visit move it too.
+        env.db.updateRow(QStringLiteral("Oral_Patient"), a, {{QStringLiteral("hz_RecallMonths"), 1}});
+        QCOMPARE(due(a), QDate(2024, 2, 29));
+        env.db.updateRow(QStringLiteral("Oral_Patient"), a, {{QStringLiteral("hz_RecallMonths"), QVariant(QMetaType::fromType<int>())}});
+        QVERIFY(!due(a).isValid());
+        QVERIFY(env.db.scalar(QStringLiteral("SELECT hz_RecallDue FROM Oral_Patient WHERE ID = ?"), {a}).isNull());
+        const qint64 c = patient(env, {QStringLiteral("王五"), 0, 2, QDate()});
+        QVERIFY(!due(c).isValid());
+        env.db.updateRow(QStringLiteral("Oral_Patient"), c, {{QStringLiteral("hz_firstDate"), QDateTime(QDate(2023, 12, 31), QTime(0, 0))}});
+        QCOMPARE(due(c), QDate(2024, 2, 29));
+    }
+
+    // Visits stored before their patient (an import) count once he is stored.
+    void patientStoredAfterHisVisits()
+    {
+        TestEnv env;
+        visit(env, 500, QDate(2023, 10, 31));
+        env.db.exec(QStringLiteral("INSERT INTO Oral_Patient (ID, hz_Name, hz_RecallMonths) VALUES (?, ?, ?)"),
+                    {500, QStringLiteral("赵六"), 4});
+        QCOMPARE(Recalls::nextRecall(env.db, 500), QDate(2024, 2, 29));
+    }
+
+    // The due range reads those due within it, earliest first; with overdue
+    // everything before as well; never those without a due day.
+    void dueStatementRange()
+    {
+        TestEnv env;
+        const qint64 d = doctor(env, QStringLiteral("李医生"));
+        const qint64 early = patient(env, {QStringLiteral("甲"), d, 3, QDate(2023, 11, 30)}); // 2024-02-29
+        const qint64 edge = patient(env, {QStringLiteral("乙"), 0, 6, QDate(2023, 9, 5)});    // 2024-03-05
+        const qint64 end = patient(env, {QStringLiteral("丙"), d, 1, QDate(2024, 2, 12)});    // 2024-03-12
+        patient(env, {QStringLiteral("丁"), d, 1, QDate(2024, 2, 13)});                       // 2024-03-13
+        patient(env, {QStringLiteral("戊"), d, 0, QDate(2024, 1, 1)});
+        patient(env, {QStringLiteral("己"), d, 6, QDate()});
+        auto ids = [&](const ListStatement &s) {
+            QList<qint64> out;
+            QSqlQuery q = env.db.query(s.sql, s.values);
+            while (q.next())
+                out << q.value(QStringLiteral("ID")).toLongLong();
+            return out;
+        };
+        const QDate from(2024, 3, 5), to(2024, 3, 12);
+        QCOMPARE(ids(Recalls::dueStatement(from, to, false)), (QList<qint64>{edge, end}));
+        QCOMPARE(ids(Recalls::dueStatement(from, to, true)), (QList<qint64>{early, edge, end}));
+        QCOMPARE(ids(Recalls::dueStatement(from, to, true, d)), (QList<qint64>{early, end}));
     }
 
     void callOutcomes_data()

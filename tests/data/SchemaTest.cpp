@@ -12,6 +12,21 @@
 
 class SchemaTest : public QObject {
     Q_OBJECT
+
+    // A store of an earlier version has none of the triggers that keep the
+    // patients' last-seen and recall due days.
+    static void dropRecallUpkeep(TestEnv &env)
+    {
+        if (env.db.dialect().isPostgres()) {
+            for (const char *f : {"fuzheng_last_seen", "charge_main_last_seen", "patient_recall_due"})
+                env.db.exec(QStringLiteral("DROP FUNCTION %1() CASCADE").arg(QLatin1StringView(f)));
+            return;
+        }
+        for (const char *t : {"fuzheng_last_seen_ins", "fuzheng_last_seen_upd", "fuzheng_last_seen_del", "charge_main_last_seen_ins",
+                              "charge_main_last_seen_upd", "charge_main_last_seen_del", "patient_recall_ins", "patient_recall_upd"})
+            env.db.exec(QStringLiteral("DROP TRIGGER %1").arg(QLatin1StringView(t)));
+    }
+
 private slots:
     void everyTableAndColumn()
     {
@@ -81,6 +96,7 @@ private slots:
     void upgradeFromVersion3()
     {
         TestEnv env;
+        dropRecallUpkeep(env);
         for (const IndexDef &i : Schema::indexes())
             if (i.since == 4)
                 env.db.exec(QStringLiteral("DROP INDEX ") + i.name);
@@ -95,6 +111,9 @@ private slots:
         const qint64 order = env.db.insertRow(QStringLiteral("Oral_Process"), {{QStringLiteral("Process_Count"), 2}});
         const qint64 p = env.db.insertRow(QStringLiteral("Oral_Patient"), {{QStringLiteral("hz_Name"), QStringLiteral("张三")},
                                                                           {QStringLiteral("hz_blh"), QStringLiteral("7")}});
+        env.db.insertRow(QStringLiteral("fuZheng"), {{QStringLiteral("hz_id"), p}, {QStringLiteral("fz_date"), QDateTime(QDate(2023, 8, 31), QTime(0, 0))}});
+        env.db.insertRow(QStringLiteral("Oral_ChargeMain"), {{QStringLiteral("Patient_id"), p}, {QStringLiteral("Charge_dh"), QStringLiteral("B1")},
+                                                             {QStringLiteral("CREATEDATE"), QDateTime(QDate(2023, 7, 1), QTime(0, 0))}});
         const int programs = env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt();
 
         QString error;
@@ -120,8 +139,21 @@ private slots:
         const qint64 call = env.db.insertRow(QStringLiteral("Oral_RecallCall"), {{QStringLiteral("Patient_ID"), p},
                                                                                 {QStringLiteral("Call_Result"), QStringLiteral("已联系")}});
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT RowVersion FROM Oral_RecallCall WHERE ID = ?"), {call}).toInt(), 0);
+        // The patient stored before counts his last visit, and is due from it once given an interval.
+        auto day = [&](const char *column) {
+            return RecordSet::convert(env.db.scalar(QStringLiteral("SELECT %1 FROM Oral_Patient WHERE ID = ?").arg(QLatin1StringView(column)), {p}),
+                                      ColumnType::DateTime)
+                .toDateTime()
+                .date();
+        };
+        QCOMPARE(day("hz_LastSeen"), QDate(2023, 8, 31));
+        QVERIFY(!day("hz_RecallDue").isValid());
         env.db.updateRow(QStringLiteral("Oral_Patient"), p, {{QStringLiteral("hz_RecallMonths"), 6}});
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT hz_RecallMonths FROM Oral_Patient WHERE ID = ?"), {p}).toInt(), 6);
+        QCOMPARE(day("hz_RecallDue"), QDate(2024, 2, 29));
+        // Its visits and bills are followed from now on.
+        env.db.insertRow(QStringLiteral("fuZheng"), {{QStringLiteral("hz_id"), p}, {QStringLiteral("fz_date"), QDateTime(QDate(2023, 9, 30), QTime(0, 0))}});
+        QCOMPARE(day("hz_RecallDue"), QDate(2024, 3, 30));
         // Opening again finds it current.
         QVERIFY(Schema::ensure(env.db, &error));
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT count(*) FROM PROGRAM")).toInt(), programs + 2);
@@ -166,6 +198,7 @@ private slots:
     void upgradeToVersion4IsOneTransaction()
     {
         TestEnv env;
+        dropRecallUpkeep(env);
         env.db.exec(QStringLiteral("DROP TABLE Oral_RecallCall"));
         env.db.exec(QStringLiteral("DROP INDEX ix_patient_recall"));
         env.db.exec(QStringLiteral("ALTER TABLE Oral_Patient DROP COLUMN hz_RecallMonths"));
