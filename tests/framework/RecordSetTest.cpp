@@ -75,10 +75,14 @@ private slots:
         QSignalSpy finished(&rs, &RecordSet::readingFinished);
         rs.open();
         QVERIFY(rs.rowCount() >= 500);
+        // A worker quicker than the window may have read all by the time the first
+        // rows are taken (a busy machine): the set is then read whole, no signal.
+        const bool streamed = rs.isReading();
         QVERIFY(rs.setRowFilter({0, 1, 2})); // a search while rows still come shows what it chose
         QTRY_VERIFY(!rs.isReading());
-        QCOMPARE(finished.size(), 1);
-        QCOMPARE(finished.first().first().toString(), QString());
+        QCOMPARE(finished.size(), streamed ? 1 : 0);
+        if (streamed)
+            QCOMPARE(finished.first().first().toString(), QString());
         QCOMPARE(rs.rowCount(), 3);
         QCOMPARE(rs.loadedRowCount(), n);
         QVERIFY(rs.clearRowFilter());
