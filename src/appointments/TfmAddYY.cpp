@@ -508,6 +508,9 @@ void TfmAddYY::showDoctorDay()
             QString line = a.at.toString(QStringLiteral("H:mm")) + u' ' + a.patient;
             if (!a.interval.trimmed().isEmpty())
                 line += QStringLiteral(" (") + a.interval.trimmed() + u')';
+            // A cancelled or missed booking no longer holds its time: say so, or the slot looks taken.
+            if (a.status != AppointmentStatus::Booked)
+                line += QStringLiteral(" [") + AppointmentStatus::name(a.status) + u']';
             lstDoctorDay->addItem(line);
         }
     });

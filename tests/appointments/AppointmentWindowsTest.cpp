@@ -130,6 +130,24 @@ private slots:
         QCOMPARE(w->draft().at, QDateTime(QDate(2024, 3, 6), QTime(7, 0)));
     }
 
+    void doctorDayListSaysWhichBookingsNoLongerHoldTheirTime()
+    {
+        TestEnv env;
+        const qint64 d = doctor(env, QStringLiteral("王医生"));
+        const QDate day(2024, 3, 6);
+        appointment(env, patient(env, QStringLiteral("王五"), QStringLiteral("WW")), d, QDateTime(day, QTime(9, 30)));
+        const qint64 cancelled = appointment(env, patient(env, QStringLiteral("赵六"), QStringLiteral("ZL")), d,
+                                             QDateTime(day, QTime(10, 0)));
+        env.db.exec(QStringLiteral("UPDATE Oral_Reservation SET Reservation_Status = ? WHERE ID = ?"),
+                    {int(AppointmentStatus::Cancelled), cancelled});
+        auto w = open<TfmAddYY>(env);
+        QTest::mouseClick(w->cellAt(11), Qt::LeftButton); // 2024-03-06
+        w->cbDoctor->setCurrentIndex(0);
+        QCOMPARE(w->lstDoctorDay->count(), 2);
+        QCOMPARE(w->lstDoctorDay->item(0)->text(), QStringLiteral("9:30 王五 (30分钟)"));
+        QCOMPARE(w->lstDoctorDay->item(1)->text(), QStringLiteral("10:00 赵六 (30分钟) [已取消]"));
+    }
+
     void saveNeedsDoctorPatientAndTime()
     {
         TestEnv env;
