@@ -1,13 +1,14 @@
 #include "appointments/AppointmentActions.h"
 
 #include "appointments/AppointmentBook.h"
+#include "catalogues/Doctors.h"
 #include "common/AppContext.h"
-#include "data/Database.h"
+#include "common/StoreGuard.h"
 #include "common/WindowRoutines.h"
+#include "data/Database.h"
 #include "framework/GridColumn.h"
 #include "framework/RecordSet.h"
 #include "framework/TfmBaseChildBrowse.h"
-#include "catalogues/Doctors.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -33,14 +34,6 @@ bool allowed(AppContext &ctx, bool canEdit, qint64 id)
     return true;
 }
 
-bool done(AppContext &ctx, const QString &refused)
-{
-    if (refused.isEmpty())
-        return true;
-    ctx.prompter.MsgWarn(refused);
-    return false;
-}
-
 } // namespace
 
 void addStatusField(RecordSet &list)
@@ -62,12 +55,9 @@ bool setStatus(AppContext &ctx, bool canEdit, qint64 id, int status)
 {
     if (!allowed(ctx, canEdit, id))
         return false;
-    try {
-        return done(ctx, ctx.db.service<AppointmentBook>().setStatus(id, status, ctx.login, ctx.clock.now()));
-    } catch (const DbError &e) {
-        ctx.prompter.ShowError(e.message());
-        return false;
-    }
+    return runStoreStep(ctx.prompter, [&] {
+        return ctx.db.service<AppointmentBook>().setStatus(id, status, ctx.login, ctx.clock.now());
+    });
 }
 
 bool move(AppContext &ctx, bool canEdit, qint64 id, const QDateTime &at, qint64 doctor)
@@ -75,21 +65,18 @@ bool move(AppContext &ctx, bool canEdit, qint64 id, const QDateTime &at, qint64 
     if (!allowed(ctx, canEdit, id))
         return false;
     AppointmentBook &book = ctx.db.service<AppointmentBook>();
-    try {
-        const QString refused = book.move(id, at, doctor, ctx.login, ctx.clock.now());
-        if (!done(ctx, refused))
-            return false;
+    if (!runStoreStep(ctx.prompter, [&] { return book.move(id, at, doctor, ctx.login, ctx.clock.now()); }))
+        return false;
+    // Moved; a clash it now makes is only worth a warning.
+    runGuarded(ctx.prompter, [&] {
         const std::vector<Appointment> moved = book.byIds({id});
         if (!moved.empty()) {
             const std::vector<Appointment> clashes = book.clashes(doctor, at, moved.front().length(), id);
             if (!clashes.empty())
                 ctx.prompter.MsgWarn(AppointmentBook::clashMessage(clashes));
         }
-        return true;
-    } catch (const DbError &e) {
-        ctx.prompter.ShowError(e.message());
-        return false;
-    }
+    });
+    return true;
 }
 
 } // namespace AppointmentActions

@@ -1,9 +1,10 @@
 #include "appointments/TfmRecallList.h"
 
 #include "appointments/TfmAddYY.h"
-#include "common/FloatingPanel.h"
-#include "common/WindowRoutines.h"
 #include "catalogues/Doctors.h"
+#include "common/FloatingPanel.h"
+#include "common/StoreGuard.h"
+#include "common/WindowRoutines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,17 +150,11 @@ bool TfmRecallList::saveCall()
         ctx().prompter.MsgWarn(kNoAppend);
         return false;
     }
-    try {
-        const QString refused = Recalls::recordCall(ctx().db, ctx().login, patient, ctx().clock.now(),
-                                                    cbResult->currentText(), edtMemo->text().trimmed());
-        if (!refused.isEmpty()) {
-            ctx().prompter.MsgWarn(refused);
-            return false;
-        }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runStoreStep(ctx().prompter, [&] {
+            return Recalls::recordCall(ctx().db, ctx().login, patient, ctx().clock.now(), cbResult->currentText(),
+                                       edtMemo->text().trimmed());
+        }))
         return false;
-    }
     pnlCall->hide();
     reopenList();
     return true;

@@ -33,3 +33,17 @@ Result runGuarded(Prompter &prompter, Result failed, Work &&work)
         return failed;
     }
 }
+
+// A store step that answers with its refusal ("" when it was stored): the
+// refusal is warned of, a statement the store refuses is shown. True when stored.
+template <class Step>
+bool runStoreStep(Prompter &prompter, Step &&step)
+{
+    return runGuarded(prompter, false, [&] {
+        const QString refused = std::forward<Step>(step)();
+        if (refused.isEmpty())
+            return true;
+        prompter.MsgWarn(refused);
+        return false;
+    });
+}

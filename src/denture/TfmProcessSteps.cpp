@@ -1,6 +1,7 @@
 #include "denture/TfmProcessSteps.h"
 
 #include "common/FloatingPanel.h"
+#include "common/StoreGuard.h"
 #include "common/WindowRoutines.h"
 
 #include <QCheckBox>
@@ -180,17 +181,10 @@ bool TfmProcessSteps::step(ProcessSteps::Action action)
         ctx().prompter.MsgWarn(kNoEdit);
         return false;
     }
-    try {
-        const QString refused =
-            ProcessSteps::perform(ctx().db, ctx().login, ctx().clock.now(), id, action, dtStep->date());
-        if (!refused.isEmpty()) {
-            ctx().prompter.MsgWarn(refused);
-            return false;
-        }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runStoreStep(ctx().prompter, [&] {
+            return ProcessSteps::perform(ctx().db, ctx().login, ctx().clock.now(), id, action, dtStep->date());
+        }))
         return false;
-    }
     reopenList();
     return true;
 }
@@ -231,16 +225,9 @@ bool TfmProcessSteps::link(bool unlink)
         ctx().prompter.MsgWarn(kNoEdit);
         return false;
     }
-    try {
-        const QString refused = ProcessSteps::linkChargeLine(ctx().db, ctx().login, ctx().clock.now(), order, line);
-        if (!refused.isEmpty()) {
-            ctx().prompter.MsgWarn(refused);
-            return false;
-        }
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
+    if (!runStoreStep(ctx().prompter,
+                      [&] { return ProcessSteps::linkChargeLine(ctx().db, ctx().login, ctx().clock.now(), order, line); }))
         return false;
-    }
     pnlLink->hide();
     reopenList();
     return true;
