@@ -2,6 +2,8 @@
 // over generated clinics. Texts are pieces of stored names, pinyin initials and
 // mobile numbers of 1 to 6 characters, as a receptionist types them.
 //   bench_patient_search [sizes...]      default: 10000 100000 200000 1000000
+// CLINIC_BENCH_DIR=dir uses the clinic kept by bench_patient_list in dir/<size>
+// (SQLite) when it holds that many patients, rather than generating one.
 #include "BenchSupport.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
@@ -10,6 +12,7 @@
 #include "app/DemoClinic.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -74,19 +77,31 @@ int main(int argc, char **argv)
     for (int n : sizes) {
         QTemporaryDir dir;
         Database db;
-        if (!OpenBenchStore(db, dir))
-            return 1;
-        DemoClinic::Options opt;
-        opt.patients = n;
-        opt.activity = false;
-        DemoClinic::generate(db, opt);
+        const QString kept = qEnvironmentVariable("CLINIC_BENCH_DIR") + QStringLiteral("/%1/basedata/zrdata.db").arg(n);
+        DatabaseOptions keptOptions;
+        keptOptions.sqlitePath = kept;
+        QString error;
+        const bool reuse = qEnvironmentVariableIsSet("CLINIC_BENCH_DIR") && QFileInfo::exists(kept)
+            && db.open(keptOptions, &error)
+            && db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient")).toInt() == n;
+        if (!reuse) {
+            db.close();
+            if (!OpenBenchStore(db, dir))
+                return 1;
+            DemoClinic::Options opt;
+            opt.patients = n;
+            opt.activity = false;
+            DemoClinic::generate(db, opt);
+        }
 
         PatientSearchIndex index(db);
+        const double rssBefore = ResidentMb();
         QElapsedTimer load;
         load.start();
         index.reload();
-        std::fprintf(stderr, "%d patients: index built in %.0f ms, %.1f MB\n", n, load.nsecsElapsed() / 1e6,
-                     index.memoryUsage() / 1048576.0);
+        std::fprintf(stderr, "%d patients: index built in %.0f ms, %.1f MB, resident +%.1f MB\n", n,
+                     load.nsecsElapsed() / 1e6, index.memoryUsage() / 1048576.0, ResidentMb() - rssBefore);
+        std::fprintf(stderr, "%s", qPrintable(index.memoryReport()));
 
         for (int len = 1; len <= 6; ++len) {
             std::vector<double> fast, plain;
