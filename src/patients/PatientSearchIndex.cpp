@@ -17,16 +17,24 @@ uint64_t pairKey(char16_t a, char16_t b) { return (uint64_t(a) << 16 | b) + 0x10
 // Three digits in a row also have a key (above every pair's): with ten digits
 // every pair is common, so in telephone and record numbers only three narrow a search.
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-bool digitTriple(const char16_t *p) { return isDigit(p[0]) && isDigit(p[1]) && isDigit(p[2]); }
-uint64_t tripleKey(const char16_t *p) { return 0x200000000ull + uint64_t((p[0] - u'0') * 100 + (p[1] - u'0') * 10 + (p[2] - u'0')); }
+template <class Char>
+char16_t unitAt(const Char *p) { return char16_t(std::make_unsigned_t<Char>(*p)); }
+template <class Char>
+bool digitTriple(const Char *p) { return isDigit(unitAt(p)) && isDigit(unitAt(p + 1)) && isDigit(unitAt(p + 2)); }
+template <class Char>
+uint64_t tripleKey(const Char *p)
+{
+    return 0x200000000ull + uint64_t((unitAt(p) - u'0') * 100 + (unitAt(p + 1) - u'0') * 10 + (unitAt(p + 2) - u'0'));
+}
 
-template <class Fn>
-void forEachPiece(std::u16string_view v, Fn fn)
+// Values are kept in bytes (Latin-1) or in UTF-16; their pieces are the same units either way.
+template <class Char, class Fn>
+void forEachPiece(std::basic_string_view<Char> v, Fn fn)
 {
     for (size_t i = 0; i < v.size(); ++i) {
-        fn(unitKey(v[i]));
+        fn(unitKey(unitAt(&v[i])));
         if (i + 1 < v.size())
-            fn(pairKey(v[i], v[i + 1]));
+            fn(pairKey(unitAt(&v[i]), unitAt(&v[i + 1])));
         if (i + 2 < v.size() && digitTriple(v.data() + i))
             fn(tripleKey(v.data() + i));
     }
@@ -254,25 +262,47 @@ QString PatientSearchIndex::memoryReport() const
     return r;
 }
 
-// Values as read, one field after another, in slot order.
+// Values as read, in slot order: the texts, ends and NULL bits of each field.
 struct PatientSearchIndex::Columns {
     std::vector<qint64> ids;
-    std::u16string text[kFieldCount];
-    std::vector<uint32_t> end[kFieldCount];
-    std::vector<uint64_t> nulls[kFieldCount];
+    FieldData fields[kFieldCount];
+
+    // Room for what is about to come, so that nothing is copied while it grows.
+    void reserve(size_t rows, const size_t *units)
+    {
+        ids.reserve(rows);
+        for (int k = 0; k < kFieldCount; ++k) {
+            fields[k].narrow.reserve(units[k]);
+            fields[k].end.reserve(rows);
+            fields[k].nulls.reserve((rows + 63) / 64);
+        }
+    }
 
     void add(qint64 id, const std::u16string_view *values, uint8_t nullMask)
     {
         const size_t slot = ids.size();
         ids.push_back(id);
         for (int k = 0; k < kFieldCount; ++k) {
+            FieldData &f = fields[k];
             if (slot % 64 == 0)
-                nulls[k].push_back(0);
-            if (nullMask >> k & 1)
-                nulls[k].back() |= uint64_t(1) << (slot & 63);
-            else
-                text[k].append(values[k]);
-            end[k].push_back(uint32_t(text[k].size()));
+                f.nulls.push_back(0);
+            const std::u16string_view v = values[k];
+            if (nullMask >> k & 1) {
+                f.nulls.back() |= uint64_t(1) << (slot & 63);
+            } else if (f.isWide) {
+                f.wide.append(v);
+            } else if (std::all_of(v.begin(), v.end(), [](char16_t u) { return u < 0x100; })) {
+                for (char16_t u : v)
+                    f.narrow.push_back(char(u));
+            } else {
+                f.wide.reserve(std::max(f.narrow.capacity(), f.narrow.size() + v.size()));
+                for (char c : f.narrow)
+                    f.wide.push_back(char16_t(uint8_t(c)));
+                f.narrow = std::string();
+                f.isWide = true;
+                f.wide.append(v);
+            }
+            f.end.push_back(uint32_t(f.isWide ? f.wide.size() : f.narrow.size()));
         }
     }
 };
@@ -299,13 +329,15 @@ void PatientSearchIndex::freeze(Columns &&c)
     const size_t slotCount = c.ids.size();
     const size_t words = (slotCount + 63) / 64;
     for (int k = 0; k < kFieldCount; ++k) {
-        FieldData f;
-        const std::u16string &text = c.text[k];
+        FieldData f = std::move(c.fields[k]);
         auto eachValue = [&](auto fn) {
             for (size_t s = 0; s < slotCount; ++s)
-                if (!(c.nulls[k][s >> 6] >> (s & 63) & 1)) {
-                    const uint32_t from = s ? c.end[k][s - 1] : 0;
-                    fn(Slot(s), std::u16string_view(text).substr(from, c.end[k][s] - from));
+                if (!(f.nulls[s >> 6] >> (s & 63) & 1)) {
+                    const uint32_t from = s ? f.end[s - 1] : 0;
+                    if (f.isWide)
+                        fn(Slot(s), std::u16string_view(f.wide).substr(from, f.end[s] - from));
+                    else
+                        fn(Slot(s), std::string_view(f.narrow).substr(from, f.end[s] - from));
                 }
         };
         // Two passes over the pieces: the first sizes every list, the second
@@ -318,7 +350,7 @@ void PatientSearchIndex::freeze(Columns &&c)
         };
         std::unordered_map<uint64_t, uint32_t> keyIndex;
         std::vector<KeyState> st;
-        eachValue([&](Slot s, std::u16string_view v) {
+        eachValue([&](Slot s, auto v) {
             forEachPiece(v, [&](uint64_t key) {
                 const auto [it, added] = keyIndex.try_emplace(key, uint32_t(st.size()));
                 if (added)
@@ -354,7 +386,7 @@ void PatientSearchIndex::freeze(Columns &&c)
             keyIndex.emplace(st[i].key, i);
         f.coded.resize(codedBytes);
         f.bitmaps.assign(bitmapWords, 0);
-        eachValue([&](Slot s, std::u16string_view v) {
+        eachValue([&](Slot s, auto v) {
             forEachPiece(v, [&](uint64_t key) {
                 const uint32_t i = keyIndex.find(key)->second;
                 KeyState &ks = st[i];
@@ -373,18 +405,9 @@ void PatientSearchIndex::freeze(Columns &&c)
         });
         keyIndex = {};
         st = {};
-        f.isWide = std::any_of(text.begin(), text.end(), [](char16_t u) { return u >= 0x100; });
-        if (f.isWide) {
-            f.wide = std::move(c.text[k]);
-            f.wide.shrink_to_fit();
-        } else {
-            f.narrow.resize(text.size());
-            std::transform(text.begin(), text.end(), f.narrow.begin(), [](char16_t u) { return char(u); });
-            c.text[k] = std::u16string();
-        }
-        f.end = std::move(c.end[k]);
+        f.narrow.shrink_to_fit();
+        f.wide.shrink_to_fit();
         f.end.shrink_to_fit();
-        f.nulls = std::move(c.nulls[k]);
         f.nulls.shrink_to_fit();
         m_fields[k] = std::move(f);
     }
@@ -435,7 +458,13 @@ void PatientSearchIndex::merge()
     if (!m_idsSorted)
         std::sort(order.begin(), order.end(), [this](Slot a, Slot b) { return m_ids[a] < m_ids[b]; });
     Columns c;
-    c.ids.reserve(order.size());
+    size_t units[kFieldCount];
+    for (int k = 0; k < kFieldCount; ++k) {
+        units[k] = m_fields[k].narrow.size() + m_fields[k].wide.size();
+        for (const auto &[slot, changed] : m_changed)
+            units[k] += changed.value[k].size();
+    }
+    c.reserve(order.size(), units);
     std::u16string buf[kFieldCount];
     std::u16string_view values[kFieldCount];
     for (Slot s : order) {
@@ -515,8 +544,20 @@ void PatientSearchIndex::loadAll()
             if (!present.contains(s))
                 m_gaps.insert(s);
     }
-    QSqlQuery q = m_db.query(QStringLiteral("SELECT ID, hz_Name, hz_SP, hz_Tel, hz_Moblie, hz_blh FROM Oral_Patient ORDER BY ID"));
     Columns c;
+    {
+        // The sizes are only a hint: a row added meanwhile just grows the columns.
+        QSqlQuery sizes = m_db.query(QStringLiteral("SELECT count(*), sum(length(hz_Name)), sum(length(hz_SP)), "
+                                                          "sum(length(hz_Tel)), sum(length(hz_Moblie)), sum(length(hz_blh)) "
+                                                          "FROM Oral_Patient"));
+        if (sizes.next()) {
+            size_t units[kFieldCount];
+            for (int k = 0; k < kFieldCount; ++k)
+                units[k] = size_t(sizes.value(k + 1).toLongLong());
+            c.reserve(size_t(sizes.value(0).toLongLong()), units);
+        }
+    }
+    QSqlQuery q = m_db.query(QStringLiteral("SELECT ID, hz_Name, hz_SP, hz_Tel, hz_Moblie, hz_blh FROM Oral_Patient ORDER BY ID"));
     QString norm[kFieldCount];
     std::u16string_view values[kFieldCount];
     while (q.next()) {
