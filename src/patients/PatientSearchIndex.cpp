@@ -134,6 +134,11 @@ void PatientSearchIndex::buildInBackground()
 {
     if (m_loaded || m_build)
         return;
+    startBuild();
+}
+
+void PatientSearchIndex::startBuild()
+{
     auto build = std::make_shared<Build>();
     const DatabaseOptions options = m_db.options();
     Build *b = build.get();
@@ -591,6 +596,10 @@ void PatientSearchIndex::ensureLoaded()
 
 void PatientSearchIndex::refresh()
 {
+    // A build started to fold in many changes replaces this index once done;
+    // what changed since it read is caught up with below. Failed: this one goes on.
+    if (m_loaded && m_build && m_build->done)
+        adoptBuild();
     if (!m_loaded && m_build) {
         if (!m_build->done)
             return; // still reading: search() asks the store meanwhile
@@ -698,10 +707,15 @@ void PatientSearchIndex::applyChanges(const std::vector<qint64> &idsIn)
             c.value[k].assign(reinterpret_cast<const char16_t *>(norm.utf16()), size_t(norm.size()));
         }
     }
-    // Each search checks the changed slots one by one: past a few thousand,
-    // laying everything out again is cheaper than that.
-    if (m_changed.size() > std::clamp<size_t>(m_frozen / 64, 256, 4096))
+    // Each search checks the changed slots one by one: past a few thousand the
+    // index is built again on a worker (laying it out takes seconds at a million
+    // patients) and this one answers meanwhile; only when changes come faster
+    // than that are they folded in here and now.
+    const size_t many = std::clamp<size_t>(m_frozen / 64, 256, 4096);
+    if (m_changed.size() > 2 * many)
         merge();
+    else if (m_changed.size() > many && !m_build)
+        startBuild();
 }
 
 const PatientSearchIndex::Piece *PatientSearchIndex::piece(const FieldData &f, uint64_t key) const

@@ -44,7 +44,8 @@ public:
     void buildInBackground();
     // Loaded, or a background build has finished (taken over at the next search).
     bool isReady() const;
-    // Waits for a background build and takes it over (benchmarks, tests).
+    // Waits for a background build (the first one, or one folding in many
+    // changes) and takes it over (benchmarks, tests).
     void waitUntilReady();
 
     // Reads the change log and applies what changed since the last call.
@@ -108,6 +109,7 @@ private:
     void loadAll();
     // Takes over what a finished background build read; false when it failed.
     bool adoptBuild();
+    void startBuild();
     void dropBuild();
     void applyChanges(const std::vector<qint64> &ids);
     void freeze(Columns &&columns);

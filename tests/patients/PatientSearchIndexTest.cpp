@@ -156,9 +156,11 @@ private slots:
                 row.insert(QString::fromLatin1(c), pool[rng.bounded(int(std::size(pool)))]);
             return row;
         };
-        for (int round = 0; round < 6; ++round) {
-            // The third round alone changes more than are kept aside before folding in.
-            const int changes = round == 2 ? 400 : 60;
+        // The third round alone changes more than are kept aside: folded in at once.
+        // The next two together are enough to have the index built again on a worker.
+        const int rounds[] = {60, 60, 1200, 200, 200, 60};
+        for (int round = 0; round < int(std::size(rounds)); ++round) {
+            const int changes = rounds[round];
             for (int i = 0; i < changes; ++i) {
                 const int op = rng.bounded(10);
                 if (op < 6) {
@@ -184,6 +186,12 @@ private slots:
                 for (const F::Fields fields : sets)
                     QCOMPARE(index.search(text, fields), scan(env.db, text, fields));
             QCOMPARE(index.patientCount(), int(live.size()));
+            if (round == 4) { // the index built meanwhile taken over, then the changes after it
+                index.waitUntilReady();
+                for (const QString &text : probes)
+                    QCOMPARE(index.search(text, F::Name | F::Initials | F::Tel | F::Mobile | F::RecordNo),
+                             scan(env.db, text, F::Name | F::Initials | F::Tel | F::Mobile | F::RecordNo));
+            }
         }
     }
 
