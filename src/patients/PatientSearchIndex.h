@@ -60,7 +60,7 @@ public:
     int patientCount() const { return int(m_ids.size()) - m_deleted; }
     // Bytes held by the index, for the benchmarks.
     size_t memoryUsage() const;
-    QString memoryReport() const;
+    QString memoryReport() const; // the same part by part
 
     static QString normalise(const QString &text); // ASCII letters to lower case
 
@@ -70,7 +70,7 @@ private:
 
     // The index is a compact frozen part, laid out once in ID order, and the few
     // slots changed since, kept aside and checked one by one at each search;
-    // once there are too many of those the whole is laid out again.
+    // once there are too many of those the index is built again.
 
     // Where one piece's slots are: delta-coded varints while that is smaller,
     // otherwise a bitmap over every frozen slot.
