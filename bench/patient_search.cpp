@@ -2,6 +2,8 @@
 // over generated clinics. Texts are pieces of stored names, pinyin initials and
 // mobile numbers of 1 to 6 characters, as a receptionist types them.
 //   bench_patient_search [sizes...]      default: 10000 100000 200000 1000000
+// CLINIC_BENCH_DIR=dir uses the clinic kept by bench_patient_list in dir/<size>
+// (SQLite) when it holds that many patients, rather than generating one.
 #include "BenchSupport.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
@@ -10,6 +12,7 @@
 #include "app/DemoClinic.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -74,41 +77,68 @@ int main(int argc, char **argv)
     for (int n : sizes) {
         QTemporaryDir dir;
         Database db;
-        if (!OpenBenchStore(db, dir))
-            return 1;
-        DemoClinic::Options opt;
-        opt.patients = n;
-        opt.activity = false;
-        DemoClinic::generate(db, opt);
+        const QString kept = qEnvironmentVariable("CLINIC_BENCH_DIR") + QStringLiteral("/%1/basedata/zrdata.db").arg(n);
+        DatabaseOptions keptOptions;
+        keptOptions.sqlitePath = kept;
+        QString error;
+        const bool reuse = qEnvironmentVariableIsSet("CLINIC_BENCH_DIR") && QFileInfo::exists(kept)
+            && db.open(keptOptions, &error)
+            && db.scalar(QStringLiteral("SELECT count(*) FROM Oral_Patient")).toInt() == n;
+        if (!reuse) {
+            db.close();
+            if (!OpenBenchStore(db, dir))
+                return 1;
+            DemoClinic::Options opt;
+            opt.patients = n;
+            opt.activity = false;
+            DemoClinic::generate(db, opt);
+        }
 
         PatientSearchIndex index(db);
+        const double rssBefore = ResidentMb();
         QElapsedTimer load;
         load.start();
         index.reload();
-        std::fprintf(stderr, "%d patients: index built in %.0f ms, %.1f MB\n", n, load.nsecsElapsed() / 1e6,
-                     index.memoryUsage() / 1048576.0);
+        std::fprintf(stderr, "%d patients: index built in %.0f ms, %.1f MB, resident +%.1f MB\n", n,
+                     load.nsecsElapsed() / 1e6, index.memoryUsage() / 1048576.0, ResidentMb() - rssBefore);
+        std::fprintf(stderr, "%s", qPrintable(index.memoryReport()));
 
-        for (int len = 1; len <= 6; ++len) {
-            std::vector<double> fast, plain;
-            qint64 rows = 0;
-            const auto ps = probes(db, len, 31, 7u * len + 1);
-            for (const Probe &p : ps) {
-                QElapsedTimer t;
-                t.start();
-                const auto ids = index.search(p.text, p.fields);
-                fast.push_back(t.nsecsElapsed() / 1e6);
-                t.restart();
-                QSqlQuery q = db.query(scanSql(db.dialect(), p.fields),
-                                       QVariantMap{{QStringLiteral(":t"), Dialect::containsPattern(p.text)}});
-                qint64 found = 0;
-                while (q.next())
-                    ++found;
-                plain.push_back(t.nsecsElapsed() / 1e6);
-                if (found != qint64(ids.size()))
-                    std::fprintf(stderr, "MISMATCH for '%s': index %zu, scan %lld\n", qPrintable(p.text), ids.size(), found);
-                rows += found;
+        auto measure = [&](const char *label) {
+            for (int len = 1; len <= 6; ++len) {
+                std::vector<double> fast, plain;
+                qint64 rows = 0;
+                const auto ps = probes(db, len, 31, 7u * len + 1);
+                for (const Probe &p : ps) {
+                    QElapsedTimer t;
+                    t.start();
+                    const auto ids = index.search(p.text, p.fields);
+                    fast.push_back(t.nsecsElapsed() / 1e6);
+                    t.restart();
+                    QSqlQuery q = db.query(scanSql(db.dialect(), p.fields),
+                                           QVariantMap{{QStringLiteral(":t"), Dialect::containsPattern(p.text)}});
+                    qint64 found = 0;
+                    while (q.next())
+                        ++found;
+                    plain.push_back(t.nsecsElapsed() / 1e6);
+                    if (found != qint64(ids.size()))
+                        std::fprintf(stderr, "MISMATCH for '%s': index %zu, scan %lld\n", qPrintable(p.text), ids.size(), found);
+                    rows += found;
+                }
+                std::printf("%-9d %-6d %12.3f %12.2f %9lld %s\n", n, len, Median(fast), Median(plain),
+                            rows / qint64(ps.size()), label);
             }
-            std::printf("%-9d %-6d %12.3f %12.2f %9lld\n", n, len, Median(fast), Median(plain), rows / qint64(ps.size()));
+        };
+        measure("");
+        if (!reuse) {
+            // Patients changed after the load are checked one by one at each search
+            // until there are enough to build the index again: as many as it keeps so.
+            const int changed = std::clamp(n / 64, 256, 4096);
+            db.exec(QStringLiteral("UPDATE Oral_Patient SET hz_Name = hz_Name WHERE ID IN "
+                                   "(SELECT ID FROM Oral_Patient ORDER BY ID LIMIT ?)"),
+                    {changed});
+            index.search(QStringLiteral("x"), F::Name);
+            std::fprintf(stderr, "%s", qPrintable(index.memoryReport().section(u'\n', 0, 0) + u'\n'));
+            measure("(changed kept aside)");
         }
     }
     return 0;

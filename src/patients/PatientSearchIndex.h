@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +44,8 @@ public:
     void buildInBackground();
     // Loaded, or a background build has finished (taken over at the next search).
     bool isReady() const;
-    // Waits for a background build and takes it over (benchmarks, tests).
+    // Waits for a background build (the first one, or one folding in many
+    // changes) and takes it over (benchmarks, tests).
     void waitUntilReady();
 
     // Reads the change log and applies what changed since the last call.
@@ -58,6 +60,7 @@ public:
     int patientCount() const { return int(m_ids.size()) - m_deleted; }
     // Bytes held by the index, for the benchmarks.
     size_t memoryUsage() const;
+    QString memoryReport() const; // the same part by part
 
     static QString normalise(const QString &text); // ASCII letters to lower case
 
@@ -65,52 +68,71 @@ private:
     static constexpr int kFieldCount = 5;
     using Slot = uint32_t;
 
-    // The slots holding one piece: a sorted list while rare, a bitmap once a
-    // piece is common (digits, frequent surnames), which is then both smaller and faster.
-    struct Postings {
-        std::vector<Slot> list;
-        std::vector<uint64_t> bits; // used when dense
-        uint32_t count = 0;
-        bool dense = false;
+    // The index is a compact frozen part, laid out once in ID order, and the few
+    // slots changed since, kept aside and checked one by one at each search;
+    // once there are too many of those the index is built again.
 
-        bool empty() const { return count == 0; }
-        bool contains(Slot s) const;
-        void add(Slot s);
-        void remove(Slot s);
-        void makeDense(size_t slotCount);
-        void toList(std::vector<Slot> &out) const;
-        size_t bytes() const { return list.capacity() * sizeof(Slot) + bits.capacity() * sizeof(uint64_t); }
+    // Where one piece's slots are: delta-coded varints while that is smaller,
+    // otherwise a bitmap over every frozen slot.
+    struct Piece {
+        uint32_t at;    // byte offset in coded, or word offset in bitmaps
+        uint32_t count; // slots holding it
+        bool dense;
     };
 
     struct FieldData {
-        std::u16string text;            // every slot's normalised value, back to back
-        std::vector<uint32_t> start;    // per slot
-        std::vector<int32_t> length;    // per slot; -1 for NULL
-        Postings present;               // slots whose value is not NULL
-        std::unordered_map<uint64_t, Postings> grams; // one or two UTF-16 units, three digits
+        // Frozen values back to back: one byte a unit while every value fits
+        // in Latin-1 (telephones, record numbers, initials), otherwise UTF-16.
+        std::string narrow;
+        std::u16string wide;
+        bool isWide = false;
+        std::vector<uint32_t> end;   // per frozen slot: where its value ends
+        std::vector<uint64_t> nulls; // per frozen slot: a bit when NULL
+        std::vector<uint64_t> keys;  // sorted: one or two UTF-16 units, three digits
+        std::vector<Piece> pieces;   // per key
+        std::vector<uint8_t> coded;
+        std::vector<uint64_t> bitmaps;
     };
 
+    // A slot's values since its frozen ones went stale (or since it was added).
+    struct Changed {
+        std::u16string value[kFieldCount];
+        uint8_t nulls = 0; // bit k: field k is NULL
+        bool deleted = false;
+    };
+
+    struct Columns; // values read, before they are frozen
+    struct Needle;
     struct Build;
 
     void ensureLoaded();
     void loadAll();
     // Takes over what a finished background build read; false when it failed.
     bool adoptBuild();
+    void startBuild();
     void dropBuild();
     void applyChanges(const std::vector<qint64> &ids);
-    void setSlot(Slot slot, const QVariant *values); // values[kFieldCount]; nullptr clears
-    void clearSlot(Slot slot);
-    std::u16string_view value(int field, Slot slot) const;
-    void compact();
-    // Slots of one field containing needle, as a bitmap over all slots.
-    void searchField(int field, const std::u16string &needle, std::vector<uint64_t> &out) const;
+    void freeze(Columns &&columns);
+    // Lays out the frozen part again with the changed slots folded in.
+    void merge();
+    bool slotOf(qint64 id, Slot &slot) const;
+    Changed &change(Slot slot);
+    bool frozenContains(int field, Slot slot, const Needle &needle) const;
+    void frozenValue(int field, Slot slot, std::u16string &out, bool &null) const;
+    const Piece *piece(const FieldData &f, uint64_t key) const;
+    void addPiece(const FieldData &f, const Piece &p, std::vector<uint64_t> &out) const;
+    // Frozen slots of one field containing needle, or-ed into a bitmap over all slots.
+    void searchField(int field, const Needle &needle, std::vector<uint64_t> &out) const;
 
     Database &m_db;
     bool m_loaded = false;
     qint64 m_lastSeq = 0;
     QSet<qint64> m_gaps;             // change numbers not yet seen (PostgreSQL commits out of order)
-    std::vector<qint64> m_ids;       // slot -> patient ID (0 when deleted)
-    std::unordered_map<qint64, Slot> m_slotOf;
+    std::vector<qint64> m_ids;       // slot -> patient ID; frozen slots first, ascending
+    Slot m_frozen = 0;               // slots laid out in the frozen part
+    std::unordered_map<qint64, Slot> m_addedSlotOf; // slots added since
+    std::unordered_map<Slot, Changed> m_changed;
+    std::vector<uint64_t> m_changedBits; // frozen slots whose frozen values are stale
     bool m_idsSorted = true;         // slot order is ID order
     qint64 m_maxId = 0;
     int m_deleted = 0;

@@ -120,6 +120,81 @@ private slots:
         QVERIFY(index.isReady());
     }
 
+    // Changes after the load are kept aside and folded into the laid-out part
+    // once there are enough of them; the answers are the plain scan's all along:
+    // values moving between ASCII, other Latin-1 and Chinese, to and from NULL,
+    // pieces turning common or rare, patients deleted and their IDs used again
+    // below the newest.
+    void agreesWithThePlainScanWhileChangesAreFoldedIn()
+    {
+        TestEnv env;
+        DemoClinic::Options o;
+        o.patients = 600;
+        o.activity = false;
+        DemoClinic::generate(env.db, o);
+        PatientSearchIndex index(env.db);
+        index.reload();
+        const char *cols[] = {"hz_Name", "hz_SP", "hz_Tel", "hz_Moblie", "hz_blh"};
+        const QVariant pool[] = {QVariant(), QString(), QStringLiteral("13800138000"), QStringLiteral("138"),
+                                 QStringLiteral("电话无"), QStringLiteral("王小明"), QStringLiteral("Zé"),
+                                 QStringLiteral("ZZ9"), QStringLiteral("0001"), QStringLiteral("a%b")};
+        const QString probes[] = {QString(), QStringLiteral("1"), QStringLiteral("38"), QStringLiteral("138"),
+                                  QStringLiteral("0013"), QStringLiteral("13800138000"), QStringLiteral("王"),
+                                  QStringLiteral("小明"), QStringLiteral("王小明"), QStringLiteral("无"), QStringLiteral("é"),
+                                  QStringLiteral("zé"), QStringLiteral("z"), QStringLiteral("zz9"), QStringLiteral("%"),
+                                  QStringLiteral("00"), QStringLiteral("0001")};
+        const F::Fields sets[] = {F::Name, F::Initials, F::Tel, F::Mobile, F::RecordNo, F::Tel | F::Mobile | F::RecordNo,
+                                  F::Name | F::Initials | F::Tel | F::Mobile | F::RecordNo};
+        std::vector<qint64> live, deleted;
+        QSqlQuery q = env.db.query(QStringLiteral("SELECT ID FROM Oral_Patient"));
+        while (q.next())
+            live.push_back(q.value(0).toLongLong());
+        QRandomGenerator rng(7);
+        auto randomValues = [&] {
+            QVariantMap row;
+            for (const char *c : cols)
+                row.insert(QString::fromLatin1(c), pool[rng.bounded(int(std::size(pool)))]);
+            return row;
+        };
+        // The third round alone changes more than are kept aside: folded in at once.
+        // The next two together are enough to have the index built again on a worker.
+        const int rounds[] = {60, 60, 1200, 200, 200, 60};
+        for (int round = 0; round < int(std::size(rounds)); ++round) {
+            const int changes = rounds[round];
+            for (int i = 0; i < changes; ++i) {
+                const int op = rng.bounded(10);
+                if (op < 6) {
+                    const qint64 id = live.at(rng.bounded(int(live.size())));
+                    const QString col = QString::fromLatin1(cols[rng.bounded(5)]);
+                    env.db.exec(QStringLiteral("UPDATE Oral_Patient SET %1 = ? WHERE ID = ?").arg(col),
+                                {pool[rng.bounded(int(std::size(pool)))], id});
+                } else if (op < 8) {
+                    const int at = rng.bounded(int(live.size()));
+                    env.db.exec(QStringLiteral("DELETE FROM Oral_Patient WHERE ID = ?"), {live.at(at)});
+                    deleted.push_back(live.at(at));
+                    live.erase(live.begin() + at);
+                } else if (op < 9 || deleted.empty()) {
+                    live.push_back(env.db.insertRow(QStringLiteral("Oral_Patient"), randomValues()));
+                } else {
+                    QVariantMap row = randomValues();
+                    row.insert(QStringLiteral("ID"), deleted.back());
+                    live.push_back(env.db.insertRow(QStringLiteral("Oral_Patient"), row));
+                    deleted.pop_back();
+                }
+            }
+            for (const QString &text : probes)
+                for (const F::Fields fields : sets)
+                    QCOMPARE(index.search(text, fields), scan(env.db, text, fields));
+            QCOMPARE(index.patientCount(), int(live.size()));
+            if (round == 4) { // the index built meanwhile taken over, then the changes after it
+                index.waitUntilReady();
+                for (const QString &text : probes)
+                    QCOMPARE(index.search(text, F::Name | F::Initials | F::Tel | F::Mobile | F::RecordNo),
+                             scan(env.db, text, F::Name | F::Initials | F::Tel | F::Mobile | F::RecordNo));
+            }
+        }
+    }
+
     void followsChangesMadeElsewhere()
     {
         TestEnv env;
