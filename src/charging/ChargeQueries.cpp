@@ -97,10 +97,11 @@ namespace ChargeQueries {
 ChargeStatement lines(const Dialect &d, const ChargeFilter &f)
 {
     // SQLite finds a date range by the date index and then sorts it whole before
-    // the first row leaves: seconds for a year of a large store, however soon the
+    // the first row leaves: half a second and more for a year of a large store, however soon the
     // list could show its first rows. A long range is read along the bill-number
-    // index instead (it holds Charge_dh and then the row ID, the list's order):
-    // rows come in order as they are found, the date checked as they pass. A short
+    // index instead (ix_charge_dh_created: Charge_dh, ID, the list's order, then
+    // the date): rows come in order as they are found, the date checked in the
+    // index as they pass. A short
     // range keeps the date index: few rows to sort, and a day is found without
     // walking every bill. "+" only keeps the column out of SQLite's index choice;
     // stored and bound dates are both text, so no comparison changes.

@@ -178,6 +178,9 @@ private slots:
         for (const ChargeStatement &s : {ChargeQueries::lines(dl, year), ChargeQueries::lines(dl, ChargeFilter{}),
                                          ChargeQueries::bills(dl, year), ChargeQueries::bills(dl, ChargeFilter{})})
             QVERIFY2(!plan(s).contains(QStringLiteral("ORDER BY")), qPrintable(plan(s)));
+        // The dates of a year's lines are checked in the index, not in each line's row.
+        QVERIFY2(plan(ChargeQueries::lines(dl, year)).contains(QStringLiteral("ix_charge_dh_created")),
+                 qPrintable(plan(ChargeQueries::lines(dl, year))));
     }
 
     void deleteBillReturnsTheAdvance()
