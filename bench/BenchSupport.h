@@ -37,17 +37,70 @@ inline QList<int> SizesFromArgs(int argc, char **argv, const QList<int> &default
     return sizes.isEmpty() ? defaults : sizes;
 }
 
-// Opens db on a new store bench.db in dir with the schema; prints why not.
+namespace BenchDetail {
+inline QString &pgConnectInfo()
+{
+    static QString s;
+    return s;
+}
+inline QString &pgSchema()
+{
+    static QString s;
+    return s;
+}
+// Drops the bench's PostgreSQL schema while the application (and its SQL driver) still lives.
+inline void dropPgSchema()
+{
+    DatabaseOptions o;
+    o.engine = Engine::PostgreSQL;
+    o.pgConnectInfo = pgConnectInfo();
+    Database db;
+    QString error;
+    if (db.open(o, &error)) {
+        db.exec(QStringLiteral("SET client_min_messages = warning"));
+        db.exec(QStringLiteral("DROP SCHEMA IF EXISTS ") + pgSchema() + QStringLiteral(" CASCADE"));
+    }
+}
+} // namespace BenchDetail
+
+// Opens db on a new store with the schema; prints why not. A new bench.db in
+// dir, or with CLINIC_BENCH_PG set (a libpq connection string) a new schema of
+// that PostgreSQL database, dropped when the application ends.
 inline bool OpenBenchStore(Database &db, const QTemporaryDir &dir)
 {
     DatabaseOptions o;
     o.sqlitePath = dir.filePath(QStringLiteral("bench.db"));
     QString error;
+    if (!qEnvironmentVariableIsEmpty("CLINIC_BENCH_PG")) {
+        o.engine = Engine::PostgreSQL;
+        o.pgConnectInfo = qEnvironmentVariable("CLINIC_BENCH_PG");
+        o.pgSchema = QStringLiteral("bench_%1").arg(QCoreApplication::applicationPid());
+        BenchDetail::pgConnectInfo() = o.pgConnectInfo;
+        BenchDetail::pgSchema() = o.pgSchema;
+        Database admin;
+        DatabaseOptions a = o;
+        a.pgSchema.clear();
+        if (!admin.open(a, &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return false;
+        }
+        admin.exec(QStringLiteral("CREATE SCHEMA ") + o.pgSchema);
+        qAddPostRoutine(BenchDetail::dropPgSchema);
+    }
     if (!db.open(o, &error) || !Schema::ensure(db, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return false;
     }
+    std::fprintf(stderr, "store: %s\n", o.engine == Engine::PostgreSQL ? "PostgreSQL" : "SQLite");
     return true;
+}
+
+// After the rows are made: PostgreSQL plans by statistics that autovacuum would
+// have gathered in a clinic's store long since. (The program never analyses SQLite.)
+inline void AnalyzeBenchStore(Database &db)
+{
+    if (db.dialect().isPostgres())
+        db.exec(QStringLiteral("ANALYZE"));
 }
 
 inline double Percentile(std::vector<double> v, double p)

@@ -144,6 +144,7 @@ int main(int argc, char **argv)
     QElapsedTimer gen;
     gen.start();
     generate(db, lines);
+    AnalyzeBenchStore(db);
     std::fprintf(stderr, "generated %d bill lines in %.1f s\n", lines, gen.elapsed() / 1000.0);
 
     FixedClock clock(QDateTime(kToday, QTime(10, 30)));

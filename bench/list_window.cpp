@@ -113,6 +113,7 @@ int main(int argc, char **argv)
     opt.activity = false;
     opt.today = QDate(2024, 3, 5);
     DemoClinic::generate(db, opt);
+    AnalyzeBenchStore(db);
     std::fprintf(stderr, "generated %d patients in %.1f s\n", patients, gen.elapsed() / 1000.0);
     const long rssBefore = peakRssMb();
 

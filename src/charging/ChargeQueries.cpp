@@ -22,6 +22,9 @@ const QString kLinesSelect = QStringLiteral(
     "JOIN Oral_Medical y ON y.ID=m.Patient_Handing JOIN Oral_Patient h ON h.ID=m.Patient_id "
     "JOIN Oral_ChargeItem x ON x.ID=c.Charge_ID");
 
+// From about two months on a range of lines is read in the list's order (see lines()).
+constexpr qint64 kLongRangeDays = 62;
+
 const QString kBillsSelect = QStringLiteral(
     "SELECT m.*, h.hz_Name AS Patient_Name, y.Medical_Name AS Doctor_Name, "
     "COALESCE(m.Charge_YH,0)-COALESCE(m.Charge_Sskx,0) AS Owed "
@@ -93,7 +96,18 @@ namespace ChargeQueries {
 
 ChargeStatement lines(const Dialect &d, const ChargeFilter &f)
 {
-    ChargeStatement w = where(d, f, QStringLiteral("c.CREATEDATE"));
+    // SQLite finds a date range by the date index and then sorts it whole before
+    // the first row leaves: half a second and more for a year of a large store, however soon the
+    // list could show its first rows. A long range is read along the bill-number
+    // index instead (ix_charge_dh_created: Charge_dh, ID, the list's order, then
+    // the date): rows come in order as they are found, the date checked in the
+    // index as they pass. A short
+    // range keeps the date index: few rows to sort, and a day is found without
+    // walking every bill. "+" only keeps the column out of SQLite's index choice;
+    // stored and bound dates are both text, so no comparison changes.
+    // PostgreSQL chooses between the two by its own costs.
+    const bool alongNumbers = !d.isPostgres() && f.range && f.range->first.daysTo(f.range->second) >= kLongRangeDays;
+    ChargeStatement w = where(d, f, alongNumbers ? QStringLiteral("+c.CREATEDATE") : QStringLiteral("c.CREATEDATE"));
     return {kLinesSelect + w.sql + QStringLiteral(" ORDER BY c.Charge_dh, c.ID"), w.values};
 }
 

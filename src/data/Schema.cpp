@@ -214,6 +214,9 @@ std::vector<IndexDef> buildIndexes()
         ix("ix_recall_call_patient", "Oral_RecallCall", {"Patient_ID"}, false, 4),
         ix("ix_process_fitted", "Oral_Process", {"Process_FittedDate"}, false, 4),
         ix("ix_reservation_doctor_date", "Oral_Reservation", {"Reservation_Medical", "Reservation_Date"}, false, 4),
+        // A long range of bill lines is read in the list's order (bill number, line)
+        // with each line's date checked in the index, not in its row.
+        ix("ix_charge_dh_created", "Oral_Charge", {"Charge_dh", "ID", "CREATEDATE"}, false, 4),
     };
 }
 
@@ -495,6 +498,16 @@ void Schema::upgradeToVersion4(Database &db)
 bool Schema::missingFromVersion4(Database &db)
 {
     const bool pg = db.dialect().isPostgres();
+    // An index added to this version later (the bill lines' order) counts too.
+    for (const IndexDef &i : indexes()) {
+        if (i.since != 4)
+            continue;
+        const QString sql = pg ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
+                                                "AND indexname = lower(?)")
+                               : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+        if (db.scalar(sql, {i.name}).toInt() == 0)
+            return true;
+    }
     for (const TableDef &t : tables()) {
         if (t.since == 4) {
             if (!db.tableExists(t.name))

@@ -23,6 +23,31 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace {
+
+const QString kReadBroken =
+    QStringLiteral("读取数据时出错,列表不完整,只列出了出错之前读到的记录。请刷新后再试!出错信息为: ");
+const QString kIncompleteOutput = QStringLiteral("列表没有读全,不能打印或导出。请刷新后再试!");
+// Set on a window while its list holds only the rows read before an error stopped the reading.
+constexpr char kIncompleteProperty[] = "listIncomplete";
+
+// Printing and export take every row: the rest are read first, and a list whose
+// reading failed is refused rather than passed off as the whole list.
+bool wholeListOrRefuse(TfmBaseChildBrowse &w, Prompter &prompter)
+{
+    try {
+        w.ADOQueryMaster->finishReading();
+    } catch (const DbError &) {
+        w.setProperty(kIncompleteProperty, true);
+    }
+    if (!w.property(kIncompleteProperty).toBool())
+        return true;
+    prompter.MsgWarn(kIncompleteOutput);
+    return false;
+}
+
+} // namespace
+
 QVariant PickedRow::value(const QString &field) const
 {
     for (auto it = m_values.cbegin(); it != m_values.cend(); ++it)
@@ -46,6 +71,15 @@ TfmBaseChildBrowse::TfmBaseChildBrowse(AppContext &ctx, QWidget *owner) : TfmBas
     // a year of charges must not freeze the window. Grid, footers and groups
     // follow the rows as they come; what sums every row waits for readingFinished.
     ADOQueryMaster->setReadInBackground(true);
+    // An error that stops the reading leaves only the rows read before it: the
+    // user is told, and printing and export refuse the list until it is read again.
+    connect(ADOQueryMaster, &RecordSet::reset, this, [this] { setProperty(kIncompleteProperty, false); });
+    connect(ADOQueryMaster, &RecordSet::readingFinished, this, [this](const QString &error) {
+        if (error.isEmpty())
+            return;
+        setProperty(kIncompleteProperty, true);
+        this->ctx().prompter.ShowError(kReadBroken + error);
+    });
 
     pnlTop = new QFrame(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
@@ -453,6 +487,8 @@ void TfmBaseChildBrowse::printTo(QPrinter *printer)
 
 void TfmBaseChildBrowse::previewClicked()
 {
+    if (!wholeListOrRefuse(*this, ctx().prompter))
+        return;
     QPrinter printer(QPrinter::HighResolution);
     GridPrinter::setupPage(&printer);
     QPrintPreviewDialog dlg(&printer, this);
@@ -466,6 +502,8 @@ void TfmBaseChildBrowse::previewClicked()
 
 void TfmBaseChildBrowse::printClicked()
 {
+    if (!wholeListOrRefuse(*this, ctx().prompter))
+        return;
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
         ctx().prompter.MsgWarn(kNoPrinter);
@@ -482,6 +520,8 @@ void TfmBaseChildBrowse::exportClicked()
         ctx().prompter.MsgWarn(kNoPrint);
         return;
     }
+    if (!wholeListOrRefuse(*this, ctx().prompter))
+        return;
     GridExporter::run(ctx(), *cxGridBrowse, windowTitle(), this);
 }
 

@@ -130,6 +130,59 @@ private slots:
         QCOMPARE(read(env, ChargeQueries::bills(env.db.dialect(), ChargeFilter::days(to, to))), QStringList{"last evening"});
     }
 
+    // A long range lists the same lines in the same order as any range does
+    // (bill number, then line), and on SQLite reads them in that order instead
+    // of sorting the range first: the list shows its first rows at once.
+    void longRangesComeInListOrderWithoutSorting()
+    {
+        TestEnv env;
+        QueryClinic c(env);
+        const QDate to(2024, 3, 5), from = to.addYears(-1);
+        // Numbers that do not follow the dates; a bill whose lines were stored in
+        // turns with another's; a line dated outside the range on a bill inside it.
+        c.bill(QStringLiteral("B9"), c.zhang, c.drWang, to, 10, 10, {{c.clean, 10, 1}});
+        c.bill(QStringLiteral("B10"), c.li, c.drLi, from, 20, 20, {{c.fill, 20, 1}});
+        c.bill(QStringLiteral("B2"), c.zhao, c.drWang, from.addDays(-1), 30, 30, {{c.pull, 30, 1}});
+        c.bill(QStringLiteral("B100"), c.zhang, c.drLi, to.addDays(-100), 40, 40, {{c.pull, 40, 1}});
+        auto line = [&](const char *number, qint64 item, const QDate &day) {
+            env.db.insertRow(QStringLiteral("Oral_Charge"), {{QStringLiteral("Charge_dh"), QString::fromUtf8(number)},
+                                                             {QStringLiteral("Charge_ID"), item},
+                                                             {QStringLiteral("Charge_Price"), 5},
+                                                             {QStringLiteral("CREATEDATE"), QDateTime(day, QTime(0, 0))}});
+        };
+        line("B9", c.fill, to);
+        line("B10", c.clean, to.addDays(1));
+        line("B100", c.clean, to.addDays(-100));
+        c.bill(QStringLiteral("B5"), c.li, c.drLi, to.addDays(-62), 50, 50, {{c.clean, 50, 1}});
+        const Dialect &dl = env.db.dialect();
+        const QList<QPair<int, QStringList>> cases{
+            {2, {"B9:洁牙", "B9:补牙"}},
+            {61, {"B9:洁牙", "B9:补牙"}},
+            {62, {"B5:洁牙", "B9:洁牙", "B9:补牙"}},
+            {366, {"B10:补牙", "B100:拔牙", "B100:洁牙", "B5:洁牙", "B9:洁牙", "B9:补牙"}},
+            {3650, {"B10:补牙", "B100:拔牙", "B100:洁牙", "B2:拔牙", "B5:洁牙", "B9:洁牙", "B9:补牙"}},
+        };
+        for (const auto &[days, expected] : cases)
+            QCOMPARE(read(env, ChargeQueries::lines(dl, ChargeFilter::days(to.addDays(-days), to)), QStringLiteral("item_name")),
+                     expected);
+        if (dl.isPostgres())
+            return; // PostgreSQL chooses its plan by the table's statistics
+        auto plan = [&](const ChargeStatement &s) {
+            QStringList steps;
+            QSqlQuery q = env.db.query(QStringLiteral("EXPLAIN QUERY PLAN ") + s.sql, s.values);
+            while (q.next())
+                steps << q.value(3).toString();
+            return steps.join(u'\n');
+        };
+        const ChargeFilter year = ChargeFilter::days(from, to);
+        for (const ChargeStatement &s : {ChargeQueries::lines(dl, year), ChargeQueries::lines(dl, ChargeFilter{}),
+                                         ChargeQueries::bills(dl, year), ChargeQueries::bills(dl, ChargeFilter{})})
+            QVERIFY2(!plan(s).contains(QStringLiteral("ORDER BY")), qPrintable(plan(s)));
+        // The dates of a year's lines are checked in the index, not in each line's row.
+        QVERIFY2(plan(ChargeQueries::lines(dl, year)).contains(QStringLiteral("ix_charge_dh_created")),
+                 qPrintable(plan(ChargeQueries::lines(dl, year))));
+    }
+
     void deleteBillReturnsTheAdvance()
     {
         TestEnv env;

@@ -194,6 +194,42 @@ private slots:
         QCOMPARE(env.db.scalar(QStringLiteral("SELECT Reservation_Status FROM Oral_Reservation WHERE ID = ?"), {a}).toInt(), 4);
     }
 
+    // A store made at version 4 before the bill lines' order index was added gets
+    // it when it opens; a store upgraded from version 3 has it too.
+    void versionFourIndexesAddedToOlderStores()
+    {
+        auto has = [](TestEnv &env, const QString &name) {
+            const QString sql = env.db.dialect().isPostgres()
+                                    ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
+                                                     "AND indexname = lower(?)")
+                                    : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+            return env.db.scalar(sql, {name}).toInt() == 1;
+        };
+        const QString index = QStringLiteral("ix_charge_dh_created");
+        QString error;
+        {
+            TestEnv env;
+            QVERIFY(has(env, index));
+            env.db.exec(QStringLiteral("DROP INDEX ") + index);
+            QVERIFY(Schema::missingFromVersion4(env.db));
+            QVERIFY2(Schema::ensure(env.db, &error), qPrintable(error));
+            QVERIFY(has(env, index));
+            QVERIFY(!Schema::missingFromVersion4(env.db));
+        }
+        {
+            TestEnv env;
+            for (const IndexDef &i : Schema::indexes())
+                if (i.since == 4)
+                    env.db.exec(QStringLiteral("DROP INDEX ") + i.name);
+            env.db.exec(QStringLiteral("UPDATE clinic_schema SET version = 3"));
+            QVERIFY2(Schema::ensure(env.db, &error), qPrintable(error));
+            QCOMPARE(Schema::storedVersion(env.db), 4);
+            for (const IndexDef &i : Schema::indexes())
+                if (i.since == 4)
+                    QVERIFY2(has(env, i.name), qPrintable(i.name));
+        }
+    }
+
     // A failing step leaves the store at version 3 with nothing of version 4.
     void upgradeToVersion4IsOneTransaction()
     {
