@@ -53,6 +53,78 @@ void setBit(std::vector<quint64> &bits, int row, bool on)
     bits[word] = on ? bits[word] | mask : bits[word] & ~mask;
 }
 
+// A date/time the store gave as text, in the forms it gives ("2024-03-05",
+// "2024-03-05 08:00:00", "2024-03-05T08:00:00.000"), is kept in its cell as
+// its digits (the top bit marks it), so it costs no arena; any other text
+// goes to the arena. Unpacking gives back the very text.
+constexpr quint64 kPacked = quint64(1) << 63;
+
+bool packDateText(QStringView t, qint64 &cell)
+{
+    static constexpr int kLengths[] = {10, 19, 23};
+    int form = 0;
+    while (form < 3 && kLengths[form] != t.size())
+        ++form;
+    if (form == 3)
+        return false;
+    auto at = [&](int i, char16_t c) { return t[i].unicode() == c; };
+    if (!at(4, u'-') || !at(7, u'-'))
+        return false;
+    if (form > 0 && (!(at(10, u' ') || at(10, u'T')) || !at(13, u':') || !at(16, u':')))
+        return false;
+    if (form > 1 && !at(19, u'.'))
+        return false;
+    quint64 packed = 0;
+    auto digits = [&](int from, int count, int bits) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            n = n * 10 + (c - u'0');
+        }
+        packed = packed << bits | quint64(n);
+        return true;
+    };
+    if (!digits(0, 4, 14) || !digits(5, 2, 7) || !digits(8, 2, 7))
+        return false;
+    if (form > 0 && (!digits(11, 2, 7) || !digits(14, 2, 7) || !digits(17, 2, 7)))
+        return false;
+    packed <<= form > 0 ? 0 : 21;
+    if (form > 1 && !digits(20, 3, 10))
+        return false;
+    packed <<= form > 1 ? 0 : 10;
+    const quint64 tee = form > 0 && at(10, u'T') ? 1 : 0;
+    cell = qint64(kPacked | quint64(form) << 60 | tee << 59 | packed);
+    return true;
+}
+
+QString unpackDateText(qint64 cell)
+{
+    const quint64 p = quint64(cell);
+    const int form = int(p >> 60 & 3);
+    char16_t buf[23];
+    auto put = [&](int from, int count, quint64 n) {
+        for (int i = from + count - 1; i >= from; --i, n /= 10)
+            buf[i] = char16_t(u'0' + n % 10);
+    };
+    put(0, 4, p >> 45 & 0x3FFF);
+    buf[4] = u'-';
+    put(5, 2, p >> 38 & 0x7F);
+    buf[7] = u'-';
+    put(8, 2, p >> 31 & 0x7F);
+    buf[10] = (p >> 59 & 1) ? u'T' : u' ';
+    put(11, 2, p >> 24 & 0x7F);
+    buf[13] = u':';
+    put(14, 2, p >> 17 & 0x7F);
+    buf[16] = u':';
+    put(17, 2, p >> 10 & 0x7F);
+    buf[19] = u'.';
+    put(20, 3, p & 0x3FF);
+    static constexpr int kLengths[] = {10, 19, 23};
+    return QString(reinterpret_cast<const QChar *>(buf), kLengths[form]);
+}
+
 // Takes out one row's bit; the bits above it move down one (bits past the rows are clear).
 void eraseBit(std::vector<quint64> &bits, int row)
 {
@@ -73,14 +145,36 @@ void eraseBit(std::vector<quint64> &bits, int row)
 // and the values kept aside, by row.
 struct ColumnStore::Column {
     struct Segment {
-        std::vector<qint64> cells;
+        std::vector<qint64> cells;   // none while every row is null (a column nobody fills)
         std::vector<quint64> nulls;  // one bit a row
-        std::vector<quint64> raw;    // date/times only: the cell is text in the arena
+        std::vector<quint64> raw;    // date/times only: the cell is the text the store gave
         std::vector<char16_t> arena; // texts, one after another; cells point in here
+        int count = 0;               // rows
 
-        int rows() const { return int(cells.size()); }
+        int rows() const { return count; }
+        // Before a cell is written or rows move.
+        void ensureCells()
+        {
+            if (int(cells.size()) != count)
+                cells.resize(size_t(count), 0);
+        }
+        void push(qint64 cell)
+        {
+            ensureCells();
+            cells.push_back(cell);
+            ++count;
+        }
+        bool allNull() const
+        {
+            int n = 0;
+            for (quint64 w : nulls)
+                n += std::popcount(w);
+            return n == count;
+        }
         void squeeze()
         {
+            if (count > 0 && allNull())
+                cells.clear();
             cells.shrink_to_fit();
             nulls.shrink_to_fit();
             raw.shrink_to_fit();
@@ -112,7 +206,15 @@ struct ColumnStore::Column {
         return segments.back();
     }
 
-    bool textCell(const Segment &s, int r) const { return isText(type) ? !bit(s.nulls, r) : bit(s.raw, r); }
+    // Whether the cell points into the arena.
+    bool inArena(const Segment &s, int r) const
+    {
+        return isText(type) ? !bit(s.nulls, r) : bit(s.raw, r) && s.cells[size_t(r)] >= 0;
+    }
+    static QString rawText(const Segment &s, qint64 cell)
+    {
+        return cell < 0 ? unpackDateText(cell) : textOf(s, cell).toString();
+    }
 
     static qint64 putText(Segment &s, QStringView text)
     {
@@ -138,6 +240,7 @@ void ColumnStore::Column::put(int row, const QVariant &v)
 {
     Segment &s = segmentOf(row);
     const int r = row & kRowMask;
+    s.ensureCells();
     aside.remove(row);
     setBit(s.raw, r, false);
     qint64 cell = 0;
@@ -173,7 +276,8 @@ void ColumnStore::Column::put(int row, const QVariant &v)
         } else if (v.typeId() == QMetaType::QString) {
             const QString str = v.toString();
             if ((held = !str.isNull() && str.size() <= kLongestText)) {
-                cell = putText(s, str);
+                if (!packDateText(str, cell))
+                    cell = putText(s, str);
                 setBit(s.raw, r, true);
             }
         }
@@ -199,11 +303,15 @@ void ColumnStore::Column::copyCell(Segment &s, int r, const Column &src, int src
 {
     const Segment &from = src.segmentOf(srcRow);
     const int fr = srcRow & kRowMask;
-    qint64 cell = from.cells[size_t(fr)];
     const bool null = bit(from.nulls, fr);
     const bool raw = bit(from.raw, fr);
-    if (!null && src.textCell(from, fr))
-        cell = putText(s, textOf(from, cell));
+    qint64 cell = 0;
+    if (!null) {
+        cell = from.cells[size_t(fr)];
+        if (src.inArena(from, fr))
+            cell = putText(s, textOf(from, cell));
+    }
+    s.ensureCells();
     s.cells[size_t(r)] = cell;
     setBit(s.nulls, r, null);
     setBit(s.raw, r, raw);
@@ -253,7 +361,7 @@ QVariant ColumnStore::value(int row, int column) const
     case ColumnType::Bool: return cell != 0;
     case ColumnType::DateTime:
         if (bit(s.raw, r))
-            return Column::textOf(s, cell).toString();
+            return Column::rawText(s, cell);
         return localDateTime(cell);
     case ColumnType::Text:
     case ColumnType::Memo: return Column::textOf(s, cell).toString();
@@ -286,7 +394,7 @@ void ColumnStore::appendRow()
 {
     for (Column &c : m_columns) {
         Column::Segment &s = c.last();
-        s.cells.push_back(0);
+        s.push(0);
         setBit(s.nulls, s.rows() - 1, true);
     }
     ++m_rows;
@@ -297,7 +405,7 @@ void ColumnStore::appendRow(const QVariant *values)
     const int row = m_rows;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         Column &c = m_columns[i];
-        c.last().cells.push_back(0);
+        c.last().push(0);
         c.put(row, values[i]);
     }
     ++m_rows;
@@ -332,7 +440,7 @@ void ColumnStore::appendRows(ColumnStore &other)
             const Column &o = other.m_columns[i];
             for (int r = 0; r < other.m_rows; ++r) {
                 Column::Segment &s = c.last();
-                s.cells.push_back(0);
+                s.push(0);
                 c.copyCell(s, s.rows() - 1, o, r, base + r);
             }
         }
@@ -353,20 +461,24 @@ void ColumnStore::eraseRow(int row)
         const size_t first = size_t(row >> kSegmentBits);
         Column::Segment &s = c.segments[first];
         const int r = row & kRowMask;
+        s.ensureCells();
         s.cells.erase(s.cells.begin() + r);
+        --s.count;
         eraseBit(s.nulls, r);
         eraseBit(s.raw, r);
         // Each later segment hands its first row to the one before, so all but the last stay full.
         for (size_t k = first + 1; k < c.segments.size(); ++k) {
             Column::Segment &prev = c.segments[k - 1];
             Column::Segment &next = c.segments[k];
-            prev.cells.push_back(0);
+            prev.push(0);
             c.copyCell(prev, prev.rows() - 1, c, int(k << kSegmentBits), -1);
+            next.ensureCells();
             next.cells.erase(next.cells.begin());
+            --next.count;
             eraseBit(next.nulls, 0);
             eraseBit(next.raw, 0);
         }
-        if (c.segments.back().cells.empty())
+        if (c.segments.back().count == 0)
             c.segments.pop_back();
         if (!c.aside.isEmpty()) {
             QHash<int, QVariant> moved;

@@ -16,6 +16,9 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -140,6 +143,16 @@ constexpr size_t kFirstBatch = 500;
 constexpr size_t kSegmentRows = ColumnStore::kSegmentRows;
 // Rows a PostgreSQL cursor hands over per round trip.
 constexpr int kFetchRows = 16384;
+
+// A big read leaves the heap with what the worker's batches used on their way
+// (grown, copied, freed) and the program keeps freed memory (keepFreedMemory,
+// for the search's buffers); handed back once here, when the rows are in.
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
 
 } // namespace
 
@@ -508,6 +521,9 @@ void RecordSet::takeReadRows()
     if (done && m_reader == reader) {
         reader->thread->wait();
         m_reader.reset();
+        m_rows.squeeze();
+        if (m_rows.rowCount() >= ColumnStore::kSegmentRows)
+            giveBackFreedMemory();
         emit readingFinished(error);
     }
 }

@@ -228,6 +228,32 @@ private slots:
         compareAll(s, want);
     }
 
+    // Date/times the store gave as text come back letter for letter, whether
+    // kept in the cell (the store's own forms) or in the arena (anything else).
+    void dateTextsComeBackLetterForLetter()
+    {
+        const QStringList texts{
+            QStringLiteral("2014-06-25T00:00:00.000"), QStringLiteral("2024-03-05 08:00:00"), QStringLiteral("2024-03-05"),
+            QStringLiteral("0000-00-00 00:00:00"), QStringLiteral("9999-99-99T99:99:99.999"), QStringLiteral("2024-03-05T08:00:00"),
+            QStringLiteral("2024-03-05 08:00:00.5"), QStringLiteral("2024-3-5"), QStringLiteral("2024-03-05x08:00:00"),
+            QStringLiteral("2024-03-05 08:00"), QStringLiteral("２０２４-03-05"), QStringLiteral("2024/03/05"),
+            QStringLiteral("2024-03-05 08:00:00.12a"), QString(""), QStringLiteral("  2024-03-05")};
+        ColumnStore s;
+        s.reset({ColumnType::DateTime, ColumnType::Text});
+        for (const QString &t : texts) {
+            const QVariantList row{t, t};
+            s.appendRow(row.constData());
+        }
+        for (int r = 0; r < int(texts.size()); ++r) {
+            const QVariant have = s.value(r, 0);
+            QCOMPARE(have.typeId(), int(QMetaType::QString));
+            QCOMPARE(have.toString(), texts.at(r));
+            QVERIFY(!have.toString().isNull());
+            QVERIFY(s.isRawText(r, 0));
+            QCOMPARE(s.value(r, 1).toString(), texts.at(r));
+        }
+    }
+
     // A segment whose texts are all empty holds no characters: they stay empty, not null.
     void emptyTextsAloneInASegmentStayEmpty()
     {
