@@ -216,6 +216,17 @@ struct ColumnStore::Column {
         return cell < 0 ? unpackDateText(cell) : textOf(s, cell).toString();
     }
 
+    // A text equal to the row before's (a column most rows fill alike) shares its
+    // place; arena texts are never written over, so an edit cannot reach the other.
+    qint64 putText(Segment &s, int r, QStringView text) const
+    {
+        if (isText(type) && r > 0 && r - 1 < int(s.cells.size()) && !bit(s.nulls, r - 1)) {
+            const qint64 before = s.cells[size_t(r - 1)];
+            if (textOf(s, before) == text)
+                return before;
+        }
+        return putText(s, text);
+    }
     static qint64 putText(Segment &s, QStringView text)
     {
         const qint64 start = qint64(s.arena.size());
@@ -287,7 +298,7 @@ void ColumnStore::Column::put(int row, const QVariant &v)
         if (v.typeId() == QMetaType::QString) {
             const QString str = v.toString();
             if ((held = !str.isNull() && str.size() <= kLongestText))
-                cell = putText(s, str);
+                cell = putText(s, r, str);
         }
         break;
     case ColumnType::Blob:
@@ -309,7 +320,7 @@ void ColumnStore::Column::copyCell(Segment &s, int r, const Column &src, int src
     if (!null) {
         cell = from.cells[size_t(fr)];
         if (src.inArena(from, fr))
-            cell = putText(s, textOf(from, cell));
+            cell = isText(type) ? putText(s, r, textOf(from, cell)) : putText(s, textOf(from, cell));
     }
     s.ensureCells();
     s.cells[size_t(r)] = cell;

@@ -254,6 +254,40 @@ private slots:
         }
     }
 
+    // Rows filled alike, then one of them edited, erased around and joined:
+    // the others keep their text.
+    void equalTextsKeepTheirOwnValueThroughEdits()
+    {
+        ColumnStore s, batch;
+        s.reset({ColumnType::Text});
+        batch.reset({ColumnType::Text});
+        QStringList want;
+        const QStringList texts{QStringLiteral("张医生"), QStringLiteral("张医生"), QString(""), QString(""),
+                                QStringLiteral("张医生"), QStringLiteral("李")};
+        for (int k = 0; k < 3; ++k)
+            for (const QString &t : texts) {
+                const QVariant v(t);
+                s.appendRow(&v);
+                batch.appendRow(&v);
+                want << t;
+            }
+        s.setValue(1, 0, QStringLiteral("王医生"));
+        want[1] = QStringLiteral("王医生");
+        s.setValue(3, 0, QStringLiteral("x"));
+        want[3] = QStringLiteral("x");
+        s.eraseRow(4);
+        want.removeAt(4);
+        s.appendRows(batch);
+        want += texts + texts + texts;
+        s.setValue(int(want.size()) - 2, 0, QStringLiteral("末"));
+        want[want.size() - 2] = QStringLiteral("末");
+        QCOMPARE(s.rowCount(), int(want.size()));
+        for (int r = 0; r < s.rowCount(); ++r) {
+            QCOMPARE(s.value(r, 0).toString(), want.at(r));
+            QVERIFY(!s.value(r, 0).toString().isNull());
+        }
+    }
+
     // A segment whose texts are all empty holds no characters: they stay empty, not null.
     void emptyTextsAloneInASegmentStayEmpty()
     {
