@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/DeleteGuard.h"
 #include "common/AppContext.h"
+#include "common/Startup.h"
 #include "common/TextRoutines.h"
 
 #include <QDateTime>
@@ -16,9 +17,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -143,16 +141,6 @@ constexpr size_t kFirstBatch = 500;
 constexpr size_t kSegmentRows = ColumnStore::kSegmentRows;
 // Rows a PostgreSQL cursor hands over per round trip.
 constexpr int kFetchRows = 16384;
-
-// A big read leaves the heap with what the worker's batches used on their way
-// (grown, copied, freed) and the program keeps freed memory (keepFreedMemory,
-// for the search's buffers); handed back once here, when the rows are in.
-void giveBackFreedMemory()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
@@ -522,8 +510,10 @@ void RecordSet::takeReadRows()
         reader->thread->wait();
         m_reader.reset();
         m_rows.squeeze();
+        // What the worker's batches used on their way stays with the heap
+        // (keepFreedMemory): handed back once a big read is in.
         if (m_rows.rowCount() >= ColumnStore::kSegmentRows)
-            giveBackFreedMemory();
+            Startup::giveBackFreedMemory();
         emit readingFinished(error);
     }
 }
