@@ -741,7 +741,9 @@ QVariant RecordSet::value(int row, int f) const
 
 bool RecordSet::textView(int row, int f, QStringView &text) const
 {
-    if (m_pendingMarked && row == m_current)
+    // Written before any view is handed out, whatever the row: writing later, on
+    // reaching the current row, could move an arena under views taken before.
+    if (m_pendingMarked)
         writePending();
     if (row < 0 || row >= m_rowCount || f < 0 || f >= m_dataCount)
         return false;
