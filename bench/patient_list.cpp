@@ -34,6 +34,8 @@
 #include <QTreeView>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -111,6 +113,40 @@ struct Timing {
     // What the event loop does next: the rows laid out and what changed painted, once.
     QApplication::processEvents();
     return {data, t.nsecsElapsed() / 1e6};
+}
+
+// Where the process's heap stands, over every malloc arena (the reader's
+// thread allocates in its own): bytes in use, bytes freed but kept, and
+// blocks mapped on their own.
+struct HeapFigures {
+    double usedMb = 0, freeKeptMb = 0, mappedMb = 0;
+};
+
+HeapFigures Heap()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *f = open_memstream(&text, &size);
+    if (!f)
+        return {};
+    malloc_info(0, f);
+    std::fclose(f);
+    const QByteArray xml(text, qsizetype(size));
+    std::free(text);
+    // The totals over all arenas follow the last heap.
+    const QByteArray totals = xml.mid(xml.lastIndexOf("</heap>"));
+    auto figure = [&](const char *tag) {
+        const qsizetype at = totals.indexOf(tag);
+        if (at < 0)
+            return 0.0;
+        const qsizetype from = totals.indexOf("size=\"", at) + 6;
+        return totals.mid(from, totals.indexOf('"', from) - from).toDouble() / 1048576.0;
+    };
+    HeapFigures h;
+    h.freeKeptMb = figure("<total type=\"fast\"") + figure("<total type=\"rest\"");
+    h.mappedMb = figure("<total type=\"mmap\"");
+    h.usedMb = figure("<system type=\"current\"") - h.freeKeptMb + h.mappedMb;
+    return h;
 }
 
 } // namespace
@@ -196,6 +232,7 @@ int main(int argc, char **argv)
                          indexMs, index.memoryUsage() / 1048576.0);
         }
         const double rssBefore = ResidentMb();
+        const HeapFigures heapBefore = Heap();
         // The command to the first rows painted, then the rest read while the
         // window goes on painting: the longest the window went without doing so.
         auto openPainted = [&](auto *w, QElapsedTimer &t) {
@@ -232,6 +269,11 @@ int main(int argc, char **argv)
         const double indexReadyMs = t.nsecsElapsed() / 1e6;
         std::printf("%d patients: resident +%.0f MB with the list and its index; the index counts %.1f MB of it\n", n,
                     ResidentMb() - rssBefore, list->rows->index().memoryUsage() / 1048576.0);
+        const HeapFigures heap = Heap();
+        std::printf("%d patients: heap in use +%.0f MB (mapped apart +%.0f MB), freed but kept +%.0f MB; "
+                    "the rows read hold %.1f MB of it\n", n,
+                    heap.usedMb - heapBefore.usedMb, heap.mappedMb - heapBefore.mappedMb,
+                    heap.freeKeptMb - heapBefore.freeKeptMb, list->ADOQueryMaster->memoryUsage() / 1048576.0);
         std::printf("%d patients, patient list: first %d rows painted in %.0f ms (old way %.0f ms: %.0fx), all %d rows in %.0f ms "
                     "(window never busy over %.0f ms), index ready after %.0f ms, +%.0f MB\n",
                     n, firstRows, firstMs, oldOpenMs, oldOpenMs / std::max(1.0, firstMs), list->ADOQueryMaster->rowCount(),

@@ -32,6 +32,13 @@ void keepFreedMemory()
 #endif
 }
 
+void giveBackFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 void nameApplication()
 {
     QCoreApplication::setApplicationName(kProgramName);

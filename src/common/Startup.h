@@ -32,6 +32,10 @@ void pinLocalTimeZone();
 // Blocks up to 64 MB now come from the heap and freed memory stays with the
 // program up to 128 MB before it is handed back.
 void keepFreedMemory();
+// Hands back to the system what the heap holds freed, once, after a big piece
+// of work left its temporaries there (a long list read in, an index built);
+// it costs a walk over the heap, so not after every small one.
+void giveBackFreedMemory();
 
 // Creates the folder, basedata/ and report/, and writes dentra.dll, config.ini
 // and curVer.txt when they are missing. Existing files are never touched.

@@ -1,15 +1,17 @@
 #include "framework/ColumnStore.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <array>
 #include <bit>
-#include <cstring>
+#include <iterator>
 
 namespace {
 
-// A text's place in its arena: where it starts, above its length.
+// A text's place in its segment's arena: where it starts, above its length.
 constexpr int kLengthBits = 24;
 constexpr qint64 kLongestText = (qint64(1) << kLengthBits) - 1;
+constexpr int kRowMask = ColumnStore::kSegmentRows - 1;
 
 bool isText(ColumnType t) { return t == ColumnType::Text || t == ColumnType::Memo; }
 
@@ -34,26 +36,12 @@ QDateTime localDateTime(qint64 msecs)
     return b.value;
 }
 
-} // namespace
-
-void ColumnStore::reset(const std::vector<ColumnType> &types)
+bool bit(const std::vector<quint64> &bits, int row)
 {
-    m_columns.clear();
-    m_columns.resize(types.size());
-    for (size_t i = 0; i < types.size(); ++i)
-        m_columns[i].type = types[i];
-    m_rows = 0;
+    return size_t(row >> 6) < bits.size() && (bits[size_t(row >> 6)] >> (row & 63)) & 1u;
 }
 
-void ColumnStore::clear()
-{
-    std::vector<ColumnType> types;
-    for (const Column &c : m_columns)
-        types.push_back(c.type);
-    reset(types);
-}
-
-void ColumnStore::setBit(std::vector<quint64> &bits, int row, bool on)
+void setBit(std::vector<quint64> &bits, int row, bool on)
 {
     const size_t word = size_t(row >> 6);
     if (word >= bits.size()) {
@@ -65,54 +53,215 @@ void ColumnStore::setBit(std::vector<quint64> &bits, int row, bool on)
     bits[word] = on ? bits[word] | mask : bits[word] & ~mask;
 }
 
-// Bits of another store after the first base rows of bits (those past base all clear).
-static void appendBits(std::vector<quint64> &bits, int base, const std::vector<quint64> &more, int count)
+// A date/time the store gave as text, in the forms it gives ("2024-03-05",
+// "2024-03-05 08:00:00", "2024-03-05T08:00:00.000"), is kept in its cell as
+// its digits (the top bit marks it), so it costs no arena; any other text
+// goes to the arena. Unpacking gives back the very text.
+constexpr quint64 kPacked = quint64(1) << 63;
+
+bool packDateText(QStringView t, qint64 &cell)
 {
-    const size_t words = size_t((base + count + 63) >> 6);
-    if (bits.size() < words)
-        bits.resize(words, 0);
-    const int shift = base & 63;
-    const size_t at = size_t(base >> 6);
-    for (size_t i = 0; i < more.size() && at + i < words; ++i) {
-        bits[at + i] |= more[i] << shift;
-        if (shift && at + i + 1 < words)
-            bits[at + i + 1] |= more[i] >> (64 - shift);
+    static constexpr int kLengths[] = {10, 19, 23};
+    int form = 0;
+    while (form < 3 && kLengths[form] != t.size())
+        ++form;
+    if (form == 3)
+        return false;
+    auto at = [&](int i, char16_t c) { return t[i].unicode() == c; };
+    if (!at(4, u'-') || !at(7, u'-'))
+        return false;
+    if (form > 0 && (!(at(10, u' ') || at(10, u'T')) || !at(13, u':') || !at(16, u':')))
+        return false;
+    if (form > 1 && !at(19, u'.'))
+        return false;
+    quint64 packed = 0;
+    auto digits = [&](int from, int count, int bits) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = t[i].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            n = n * 10 + (c - u'0');
+        }
+        packed = packed << bits | quint64(n);
+        return true;
+    };
+    if (!digits(0, 4, 14) || !digits(5, 2, 7) || !digits(8, 2, 7))
+        return false;
+    if (form > 0 && (!digits(11, 2, 7) || !digits(14, 2, 7) || !digits(17, 2, 7)))
+        return false;
+    packed <<= form > 0 ? 0 : 21;
+    if (form > 1 && !digits(20, 3, 10))
+        return false;
+    packed <<= form > 1 ? 0 : 10;
+    const quint64 tee = form > 0 && at(10, u'T') ? 1 : 0;
+    cell = qint64(kPacked | quint64(form) << 60 | tee << 59 | packed);
+    return true;
+}
+
+QString unpackDateText(qint64 cell)
+{
+    const quint64 p = quint64(cell);
+    const int form = int(p >> 60 & 3);
+    char16_t buf[23];
+    auto put = [&](int from, int count, quint64 n) {
+        for (int i = from + count - 1; i >= from; --i, n /= 10)
+            buf[i] = char16_t(u'0' + n % 10);
+    };
+    put(0, 4, p >> 45 & 0x3FFF);
+    buf[4] = u'-';
+    put(5, 2, p >> 38 & 0x7F);
+    buf[7] = u'-';
+    put(8, 2, p >> 31 & 0x7F);
+    buf[10] = (p >> 59 & 1) ? u'T' : u' ';
+    put(11, 2, p >> 24 & 0x7F);
+    buf[13] = u':';
+    put(14, 2, p >> 17 & 0x7F);
+    buf[16] = u':';
+    put(17, 2, p >> 10 & 0x7F);
+    buf[19] = u'.';
+    put(20, 3, p & 0x3FF);
+    static constexpr int kLengths[] = {10, 19, 23};
+    return QString(reinterpret_cast<const QChar *>(buf), kLengths[form]);
+}
+
+// Takes out one row's bit; the bits above it move down one (bits past the rows are clear).
+void eraseBit(std::vector<quint64> &bits, int row)
+{
+    const size_t word = size_t(row >> 6);
+    if (word >= bits.size())
+        return;
+    const quint64 below = (quint64(1) << (row & 63)) - 1;
+    bits[word] = (bits[word] & below) | ((bits[word] >> 1) & ~below);
+    for (size_t i = word + 1; i < bits.size(); ++i) {
+        bits[i - 1] |= (bits[i] & 1u) << 63;
+        bits[i] >>= 1;
     }
 }
 
-void ColumnStore::eraseBit(std::vector<quint64> &bits, int row, int rows)
-{
-    for (int r = row; r + 1 < rows; ++r)
-        setBit(bits, r, bit(bits, r + 1));
-    if (rows > 0)
-        setBit(bits, rows - 1, false);
-}
+} // namespace
 
-qint64 ColumnStore::putText(Column &c, const QString &s)
-{
-    const qint64 start = qint64(c.arena.size());
-    c.arena.insert(c.arena.end(), s.utf16(), s.utf16() + s.size());
-    return start << kLengthBits | qint64(s.size());
-}
+// One column: its segments (all but the last hold exactly kSegmentRows rows)
+// and the values kept aside, by row.
+struct ColumnStore::Column {
+    struct Segment {
+        std::vector<qint64> cells;   // none while every row is null (a column nobody fills)
+        std::vector<quint64> nulls;  // one bit a row
+        std::vector<quint64> raw;    // date/times only: the cell is the text the store gave
+        std::vector<char16_t> arena; // texts, one after another; cells point in here
+        int count = 0;               // rows
 
-QString ColumnStore::text(const Column &c, qint64 cell)
-{
-    const qint64 length = cell & kLongestText;
-    return QString(reinterpret_cast<const QChar *>(c.arena.data() + (cell >> kLengthBits)), qsizetype(length));
-}
+        int rows() const { return count; }
+        // Before a cell is written or rows move.
+        void ensureCells()
+        {
+            if (int(cells.size()) != count)
+                cells.resize(size_t(count), 0);
+        }
+        void push(qint64 cell)
+        {
+            ensureCells();
+            cells.push_back(cell);
+            ++count;
+        }
+        bool allNull() const
+        {
+            int n = 0;
+            for (quint64 w : nulls)
+                n += std::popcount(w);
+            return n == count;
+        }
+        void squeeze()
+        {
+            if (count > 0 && allNull())
+                cells.clear();
+            cells.shrink_to_fit();
+            nulls.shrink_to_fit();
+            raw.shrink_to_fit();
+            arena.shrink_to_fit();
+        }
+        size_t bytes() const
+        {
+            return sizeof(Segment) + cells.capacity() * sizeof(qint64)
+                + (nulls.capacity() + raw.capacity()) * sizeof(quint64) + arena.capacity() * sizeof(char16_t);
+        }
+    };
 
-void ColumnStore::put(Column &c, int row, const QVariant &v)
+    ColumnType type = ColumnType::Text;
+    std::vector<Segment> segments;
+    QHash<int, QVariant> aside; // row -> a value kept as it is
+
+    Segment &segmentOf(int row) { return segments[size_t(row >> kSegmentBits)]; }
+    const Segment &segmentOf(int row) const { return segments[size_t(row >> kSegmentBits)]; }
+
+    // Where the next row goes: a full segment is closed (what growing left
+    // unused given back) and a new one begun.
+    Segment &last()
+    {
+        if (segments.empty() || segments.back().rows() == kSegmentRows) {
+            if (!segments.empty())
+                segments.back().squeeze();
+            segments.emplace_back();
+        }
+        return segments.back();
+    }
+
+    // Whether the cell points into the arena.
+    bool inArena(const Segment &s, int r) const
+    {
+        return isText(type) ? !bit(s.nulls, r) : bit(s.raw, r) && s.cells[size_t(r)] >= 0;
+    }
+    static QString rawText(const Segment &s, qint64 cell)
+    {
+        return cell < 0 ? unpackDateText(cell) : textOf(s, cell).toString();
+    }
+
+    // A text equal to the row before's (a column most rows fill alike) shares its
+    // place; arena texts are never written over, so an edit cannot reach the other.
+    qint64 putText(Segment &s, int r, QStringView text) const
+    {
+        if (isText(type) && r > 0 && r - 1 < int(s.cells.size()) && !bit(s.nulls, r - 1)) {
+            const qint64 before = s.cells[size_t(r - 1)];
+            if (textOf(s, before) == text)
+                return before;
+        }
+        return putText(s, text);
+    }
+    static qint64 putText(Segment &s, QStringView text)
+    {
+        const qint64 start = qint64(s.arena.size());
+        s.arena.insert(s.arena.end(), text.utf16(), text.utf16() + text.size());
+        return start << kLengthBits | qint64(text.size());
+    }
+    static QStringView textOf(const Segment &s, qint64 cell)
+    {
+        // An empty text may lie in an arena holding nothing yet: it is still not a null one.
+        if (!(cell & kLongestText))
+            return QStringView(u"");
+        return QStringView(s.arena.data() + (cell >> kLengthBits), qsizetype(cell & kLongestText));
+    }
+
+    void put(int row, const QVariant &v);
+    // Row srcRow of src becomes local row r of segment s (its cell, bits and text; the
+    // value kept aside goes to row dstRow when given).
+    void copyCell(Segment &s, int r, const Column &src, int srcRow, int dstRow);
+};
+
+void ColumnStore::Column::put(int row, const QVariant &v)
 {
-    c.aside.remove(row);
-    setBit(c.raw, row, false);
+    Segment &s = segmentOf(row);
+    const int r = row & kRowMask;
+    s.ensureCells();
+    aside.remove(row);
+    setBit(s.raw, r, false);
     qint64 cell = 0;
     bool held = false;
     if (!v.isValid()) {
-        setBit(c.nulls, row, true);
-        c.cells[size_t(row)] = 0;
+        setBit(s.nulls, r, true);
+        s.cells[size_t(r)] = 0;
         return;
     }
-    switch (c.type) {
+    switch (type) {
     case ColumnType::AutoId:
     case ColumnType::Integer:
         if ((held = v.typeId() == QMetaType::LongLong))
@@ -136,61 +285,128 @@ void ColumnStore::put(Column &c, int row, const QVariant &v)
                 held = back.date() == dt.date() && back.time() == dt.time();
             }
         } else if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString();
-            if ((held = !s.isNull() && s.size() <= kLongestText)) {
-                cell = putText(c, s);
-                setBit(c.raw, row, true);
+            const QString str = v.toString();
+            if ((held = !str.isNull() && str.size() <= kLongestText)) {
+                if (!packDateText(str, cell))
+                    cell = putText(s, str);
+                setBit(s.raw, r, true);
             }
         }
         break;
     case ColumnType::Text:
     case ColumnType::Memo:
         if (v.typeId() == QMetaType::QString) {
-            const QString s = v.toString();
-            if ((held = !s.isNull() && s.size() <= kLongestText))
-                cell = putText(c, s);
+            const QString str = v.toString();
+            if ((held = !str.isNull() && str.size() <= kLongestText))
+                cell = putText(s, r, str);
         }
         break;
     case ColumnType::Blob:
         break;
     }
-    c.cells[size_t(row)] = cell;
-    setBit(c.nulls, row, !held);
+    s.cells[size_t(r)] = cell;
+    setBit(s.nulls, r, !held);
     if (!held)
-        c.aside.insert(row, v);
+        aside.insert(row, v);
+}
+
+void ColumnStore::Column::copyCell(Segment &s, int r, const Column &src, int srcRow, int dstRow)
+{
+    const Segment &from = src.segmentOf(srcRow);
+    const int fr = srcRow & kRowMask;
+    const bool null = bit(from.nulls, fr);
+    const bool raw = bit(from.raw, fr);
+    qint64 cell = 0;
+    if (!null) {
+        cell = from.cells[size_t(fr)];
+        if (src.inArena(from, fr))
+            cell = isText(type) ? putText(s, r, textOf(from, cell)) : putText(s, textOf(from, cell));
+    }
+    s.ensureCells();
+    s.cells[size_t(r)] = cell;
+    setBit(s.nulls, r, null);
+    setBit(s.raw, r, raw);
+    if (null && dstRow >= 0 && !src.aside.isEmpty()) {
+        const auto it = src.aside.constFind(srcRow);
+        if (it != src.aside.cend())
+            aside.insert(dstRow, it.value());
+    }
+}
+
+ColumnStore::ColumnStore() = default;
+ColumnStore::~ColumnStore() = default;
+ColumnStore::ColumnStore(ColumnStore &&) noexcept = default;
+ColumnStore &ColumnStore::operator=(ColumnStore &&) noexcept = default;
+
+int ColumnStore::columnCount() const { return int(m_columns.size()); }
+
+void ColumnStore::reset(const std::vector<ColumnType> &types)
+{
+    m_columns.clear();
+    m_columns.resize(types.size());
+    for (size_t i = 0; i < types.size(); ++i)
+        m_columns[i].type = types[i];
+    m_rows = 0;
+}
+
+void ColumnStore::clear()
+{
+    std::vector<ColumnType> types;
+    for (const Column &c : m_columns)
+        types.push_back(c.type);
+    reset(types);
 }
 
 QVariant ColumnStore::value(int row, int column) const
 {
     const Column &c = m_columns[size_t(column)];
-    if (bit(c.nulls, row))
+    const Column::Segment &s = c.segmentOf(row);
+    const int r = row & kRowMask;
+    if (bit(s.nulls, r))
         return c.aside.isEmpty() ? QVariant() : c.aside.value(row);
-    const qint64 cell = c.cells[size_t(row)];
+    const qint64 cell = s.cells[size_t(r)];
     switch (c.type) {
     case ColumnType::AutoId:
     case ColumnType::Integer: return qlonglong(cell);
     case ColumnType::Double: return std::bit_cast<double>(cell);
     case ColumnType::Bool: return cell != 0;
     case ColumnType::DateTime:
-        if (bit(c.raw, row))
-            return text(c, cell);
+        if (bit(s.raw, r))
+            return Column::rawText(s, cell);
         return localDateTime(cell);
     case ColumnType::Text:
-    case ColumnType::Memo: return text(c, cell);
+    case ColumnType::Memo: return Column::textOf(s, cell).toString();
     case ColumnType::Blob: break;
     }
     return {};
 }
 
-bool ColumnStore::isRawText(int row, int column) const { return bit(m_columns[size_t(column)].raw, row); }
+bool ColumnStore::textView(int row, int column, QStringView &text) const
+{
+    const Column &c = m_columns[size_t(column)];
+    if (!isText(c.type))
+        return false;
+    const Column::Segment &s = c.segmentOf(row);
+    const int r = row & kRowMask;
+    if (bit(s.nulls, r))
+        return false;
+    text = Column::textOf(s, s.cells[size_t(r)]);
+    return true;
+}
 
-void ColumnStore::setValue(int row, int column, const QVariant &v) { put(m_columns[size_t(column)], row, v); }
+bool ColumnStore::isRawText(int row, int column) const
+{
+    return bit(m_columns[size_t(column)].segmentOf(row).raw, row & kRowMask);
+}
+
+void ColumnStore::setValue(int row, int column, const QVariant &v) { m_columns[size_t(column)].put(row, v); }
 
 void ColumnStore::appendRow()
 {
     for (Column &c : m_columns) {
-        c.cells.push_back(0);
-        setBit(c.nulls, m_rows, true);
+        Column::Segment &s = c.last();
+        s.push(0);
+        setBit(s.nulls, s.rows() - 1, true);
     }
     ++m_rows;
 }
@@ -200,8 +416,8 @@ void ColumnStore::appendRow(const QVariant *values)
     const int row = m_rows;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         Column &c = m_columns[i];
-        c.cells.push_back(0);
-        put(c, row, values[i]);
+        c.last().push(0);
+        c.put(row, values[i]);
     }
     ++m_rows;
 }
@@ -215,30 +431,30 @@ void ColumnStore::appendRows(ColumnStore &other)
         return;
     }
     const int base = m_rows;
-    for (size_t i = 0; i < m_columns.size() && i < other.m_columns.size(); ++i) {
-        Column &c = m_columns[i];
-        Column &o = other.m_columns[i];
-        const qint64 shift = qint64(c.arena.size()) << kLengthBits;
-        if (c.arena.empty())
-            c.arena.swap(o.arena);
-        else
-            c.arena.insert(c.arena.end(), o.arena.begin(), o.arena.end());
-        const bool texts = isText(c.type);
-        const bool dates = c.type == ColumnType::DateTime;
-        // Grown as push_back would, not to the exact size: batches come one after another.
-        if (c.cells.capacity() < c.cells.size() + o.cells.size())
-            c.cells.reserve(std::max(c.cells.size() + o.cells.size(), c.cells.capacity() * 2));
-        const size_t first = c.cells.size();
-        c.cells.insert(c.cells.end(), o.cells.begin(), o.cells.begin() + other.m_rows);
-        if (shift && (texts || dates))
-            for (int r = 0; r < other.m_rows; ++r)
-                if (texts ? !bit(o.nulls, r) : bit(o.raw, r))
-                    c.cells[first + size_t(r)] += shift;
-        appendBits(c.nulls, base, o.nulls, other.m_rows);
-        if (dates)
-            appendBits(c.raw, base, o.raw, other.m_rows);
-        for (auto it = o.aside.cbegin(); it != o.aside.cend(); ++it)
-            c.aside.insert(base + it.key(), it.value());
+    const size_t columns = std::min(m_columns.size(), other.m_columns.size());
+    if ((base & kRowMask) == 0) {
+        // This store ends on a segment's end: other's segments move in as they are.
+        for (size_t i = 0; i < columns; ++i) {
+            Column &c = m_columns[i];
+            Column &o = other.m_columns[i];
+            if (!c.segments.empty())
+                c.segments.back().squeeze();
+            c.segments.insert(c.segments.end(), std::make_move_iterator(o.segments.begin()),
+                              std::make_move_iterator(o.segments.end()));
+            for (auto it = o.aside.cbegin(); it != o.aside.cend(); ++it)
+                c.aside.insert(base + it.key(), it.value());
+        }
+    } else {
+        // Row by row into the segment begun, then new ones: the work is other's size.
+        for (size_t i = 0; i < columns; ++i) {
+            Column &c = m_columns[i];
+            const Column &o = other.m_columns[i];
+            for (int r = 0; r < other.m_rows; ++r) {
+                Column::Segment &s = c.last();
+                s.push(0);
+                c.copyCell(s, s.rows() - 1, o, r, base + r);
+            }
+        }
     }
     m_rows += other.m_rows;
     other.clear();
@@ -247,15 +463,34 @@ void ColumnStore::appendRows(ColumnStore &other)
 void ColumnStore::replaceRow(int row, const ColumnStore &other, int otherRow)
 {
     for (size_t i = 0; i < m_columns.size(); ++i)
-        put(m_columns[i], row, other.value(otherRow, int(i)));
+        m_columns[i].put(row, other.value(otherRow, int(i)));
 }
 
 void ColumnStore::eraseRow(int row)
 {
     for (Column &c : m_columns) {
-        c.cells.erase(c.cells.begin() + row);
-        eraseBit(c.nulls, row, m_rows);
-        eraseBit(c.raw, row, m_rows);
+        const size_t first = size_t(row >> kSegmentBits);
+        Column::Segment &s = c.segments[first];
+        const int r = row & kRowMask;
+        s.ensureCells();
+        s.cells.erase(s.cells.begin() + r);
+        --s.count;
+        eraseBit(s.nulls, r);
+        eraseBit(s.raw, r);
+        // Each later segment hands its first row to the one before, so all but the last stay full.
+        for (size_t k = first + 1; k < c.segments.size(); ++k) {
+            Column::Segment &prev = c.segments[k - 1];
+            Column::Segment &next = c.segments[k];
+            prev.push(0);
+            c.copyCell(prev, prev.rows() - 1, c, int(k << kSegmentBits), -1);
+            next.ensureCells();
+            next.cells.erase(next.cells.begin());
+            --next.count;
+            eraseBit(next.nulls, 0);
+            eraseBit(next.raw, 0);
+        }
+        if (c.segments.back().count == 0)
+            c.segments.pop_back();
         if (!c.aside.isEmpty()) {
             QHash<int, QVariant> moved;
             for (auto it = c.aside.cbegin(); it != c.aside.cend(); ++it)
@@ -270,18 +505,19 @@ void ColumnStore::eraseRow(int row)
 void ColumnStore::squeeze()
 {
     for (Column &c : m_columns) {
-        c.cells.shrink_to_fit();
-        c.nulls.shrink_to_fit();
-        c.raw.shrink_to_fit();
-        c.arena.shrink_to_fit();
+        for (Column::Segment &s : c.segments)
+            s.squeeze();
+        c.segments.shrink_to_fit();
     }
 }
 
 size_t ColumnStore::memoryUsage() const
 {
     size_t bytes = 0;
-    for (const Column &c : m_columns)
-        bytes += c.cells.capacity() * sizeof(qint64) + (c.nulls.capacity() + c.raw.capacity()) * sizeof(quint64)
-            + c.arena.capacity() * sizeof(char16_t) + size_t(c.aside.size()) * 64;
+    for (const Column &c : m_columns) {
+        bytes += (c.segments.capacity() - c.segments.size()) * sizeof(Column::Segment) + size_t(c.aside.size()) * 64;
+        for (const Column::Segment &s : c.segments)
+            bytes += s.bytes();
+    }
     return bytes;
 }

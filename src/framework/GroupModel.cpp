@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFont>
 #include <algorithm>
+#include <deque>
 
 struct GroupModel::Node {
     Node *parent = nullptr;
@@ -25,12 +26,14 @@ namespace {
 // Rows a flat list gives the view at first and at least each time it asks for more.
 constexpr int kFetchStep = 200;
 
-// Values made comparable once: numbers, dates and yes/no as numbers, the rest as text.
+// Values made comparable once: numbers, dates and yes/no as numbers, the rest
+// as text: where the set holds it (no copy), else in owned.
 struct SortKey {
     bool null = true;
     bool numeric = false;
     double number = 0;
-    QString text;
+    QStringView text;
+    QString owned;
 };
 
 SortKey sortKey(const QVariant &v, ColumnType type)
@@ -55,11 +58,26 @@ SortKey sortKey(const QVariant &v, ColumnType type)
         break;
     }
     case ColumnType::Blob:
-        k.text = QString::fromUtf8(v.toByteArray());
+        k.owned = QString::fromUtf8(v.toByteArray());
+        k.text = k.owned;
         break;
-    default: k.text = v.toString(); break;
+    default:
+        k.owned = v.toString();
+        k.text = k.owned;
+        break;
     }
     return k;
+}
+
+// The key of one cell; a text the set holds is compared where it lies.
+SortKey cellKey(const RecordSetModel &m, int row, int column, ColumnType type)
+{
+    SortKey k;
+    if (m.textView(row, column, k.text)) {
+        k.null = false;
+        return k;
+    }
+    return sortKey(m.rawValue(row, column), type);
 }
 
 // Keys of one column for every record. Texts are ranked once per distinct value in
@@ -75,17 +93,18 @@ std::vector<SortKey> columnKeys(const RecordSetModel &m, int column)
             keys[size_t(r)] = sortKey(m.rawValue(r, column), type);
         return keys;
     }
-    QHash<QString, int> index;
-    std::vector<QString> distinct;
+    // Keyed by views of the distinct texts held here, which stay where they are.
+    QHash<QStringView, int> index;
+    std::deque<QString> distinct;
     std::vector<int> valueOf(static_cast<size_t>(n), -1);
     for (int r = 0; r < n; ++r) {
-        const SortKey k = sortKey(m.rawValue(r, column), type);
+        const SortKey k = cellKey(m, r, column, type);
         if (k.null)
             continue;
         auto it = index.constFind(k.text);
         if (it == index.cend()) {
-            it = index.insert(k.text, int(distinct.size()));
-            distinct.push_back(k.text);
+            distinct.push_back(k.text.toString());
+            it = index.insert(QStringView(distinct.back()), int(distinct.size()) - 1);
         }
         valueOf[size_t(r)] = *it;
     }
@@ -278,7 +297,7 @@ void GroupModel::sortRecords(std::vector<int> &records) const
     const ColumnType type = m_source->typeOf(m_sortColumn);
     std::vector<SortKey> keys(size_t(m_source->rowCount()));
     for (int r : records)
-        keys[size_t(r)] = sortKey(m_source->rawValue(r, m_sortColumn), type);
+        keys[size_t(r)] = cellKey(*m_source, r, m_sortColumn, type);
     const bool desc = m_sortOrder == Qt::DescendingOrder;
     std::stable_sort(records.begin(), records.end(), [&](int a, int b) {
         const int c = compareKeys(keys[size_t(a)], keys[size_t(b)]);

@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/DeleteGuard.h"
 #include "common/AppContext.h"
+#include "common/Startup.h"
 #include "common/TextRoutines.h"
 
 #include <QDateTime>
@@ -133,10 +134,11 @@ QVariant storedValue(QVariant v, ColumnType t)
 }
 
 // Rows a background read hands over first (enough for a screen and some
-// scrolling), then in growing batches. The window copies each batch into its
-// columns in one go, so the largest batch bounds how long it is kept busy.
+// scrolling), then in growing batches. Past the first segment of the store
+// every batch is one whole segment, which joins the window's rows by moving
+// in; the few batches before it are copied into the segment begun.
 constexpr size_t kFirstBatch = 500;
-constexpr size_t kLargestBatch = 16384;
+constexpr size_t kSegmentRows = ColumnStore::kSegmentRows;
 // Rows a PostgreSQL cursor hands over per round trip.
 constexpr int kFetchRows = 16384;
 
@@ -408,7 +410,8 @@ void RecordSet::openInBackground()
                 types = r->types;
             }
             const size_t count = types.size();
-            size_t limit = kFirstBatch;
+            size_t limit = kFirstBatch; // rows of the batch being read
+            size_t sent = 0;            // rows handed over before it
             ColumnStore batch;
             batch.reset(types);
             std::vector<QVariant> row(std::max<size_t>(1, count));
@@ -425,7 +428,8 @@ void RecordSet::openInBackground()
                     post = !r->takePosted;
                     r->takePosted = true;
                 }
-                limit = std::min(limit * 4, kLargestBatch);
+                sent += limit;
+                limit = sent < kSegmentRows ? std::min(limit * 4, kSegmentRows - sent) : kSegmentRows;
                 r->wake.notify_all();
                 if (post && !r->cancel)
                     QMetaObject::invokeMethod(self, [self] { self->takeReadRows(); }, Qt::QueuedConnection);
@@ -505,6 +509,11 @@ void RecordSet::takeReadRows()
     if (done && m_reader == reader) {
         reader->thread->wait();
         m_reader.reset();
+        m_rows.squeeze();
+        // What the worker's batches used on their way stays with the heap
+        // (keepFreedMemory): handed back once a big read is in.
+        if (m_rows.rowCount() >= ColumnStore::kSegmentRows)
+            Startup::giveBackFreedMemory();
         emit readingFinished(error);
     }
 }
@@ -728,6 +737,17 @@ QVariant RecordSet::value(int row, int f) const
     }
     const Computed &c = m_computed[size_t(f - m_dataCount - int(m_lookups.size()))];
     return c.fn ? c.fn(*this, row) : QVariant();
+}
+
+bool RecordSet::textView(int row, int f, QStringView &text) const
+{
+    // Written before any view is handed out, whatever the row: writing later, on
+    // reaching the current row, could move an arena under views taken before.
+    if (m_pendingMarked)
+        writePending();
+    if (row < 0 || row >= m_rowCount || f < 0 || f >= m_dataCount)
+        return false;
+    return m_rows.textView(storeRow(row), f, text);
 }
 
 QVariant RecordSet::typedStored(int storedRow, int f) const

@@ -125,6 +125,10 @@ public:
 
     QVariant value(int row, int field) const;
     QVariant value(int row, const QString &field) const;
+    // A text field's value as it lies among the rows read, without a copy (for
+    // sorting and grouping every row); valid until the rows next change. False
+    // where the value is to be asked with value() (null, not text, a lookup).
+    bool textView(int row, int field, QStringView &text) const;
     QVariant value(const QString &field) const { return value(m_current, field); }
     // The whole current row, field name to value (lookups and computed included).
     QVariantMap currentValues() const;
@@ -144,6 +148,8 @@ public:
     bool clearRowFilter();
     bool isFiltered() const { return m_filtered; }
     int loadedRowCount() const { return m_rows.rowCount(); }
+    // Bytes holding the rows read.
+    size_t memoryUsage() const { return m_rows.memoryUsage(); }
     // A data field of a row read, whether shown or not.
     QVariant loadedValue(int loadedRow, int field) const;
 

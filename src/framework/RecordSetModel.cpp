@@ -145,6 +145,12 @@ QVariant RecordSetModel::rawValue(int row, int column) const
     return f >= 0 ? m_rs->value(row, f) : QVariant();
 }
 
+bool RecordSetModel::textView(int row, int column, QStringView &text) const
+{
+    const int f = fieldOf(column);
+    return f >= 0 && m_rs && m_rs->textView(row, f, text);
+}
+
 QString RecordSetModel::displayText(int row, int column) const
 {
     return GridFormat::text(rawValue(row, column), typeOf(column), m_columns.at(column).format);

@@ -35,6 +35,8 @@ public:
     Qt::Alignment alignmentOf(int column) const;
 
     QVariant rawValue(int row, int column) const;
+    // rawValue() of a text column without a copy, where the set holds it as text (RecordSet::textView).
+    bool textView(int row, int column, QStringView &text) const;
     QString displayText(int row, int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
