@@ -162,6 +162,12 @@ void Database::fail(QSqlQuery &q, const QString &sql)
     throw DbError(text, sql);
 }
 
+void Database::checkEndOfRows(QSqlQuery &q, const QString &sql)
+{
+    if (q.lastError().isValid())
+        fail(q, sql);
+}
+
 void Database::prepare(QSqlQuery &q, const QString &sql)
 {
     if (!q.prepare(sql))

@@ -123,6 +123,11 @@ public:
         return *static_cast<T *>(p.get());
     }
 
+    // next() gives false both at the end of the rows and when a step failed
+    // (SQLite reports an error met part-way only there): throws DbError then,
+    // so that a list is never taken for whole when it is not.
+    void checkEndOfRows(QSqlQuery &q, const QString &sql);
+
     // Normalises a value before binding: dates become date/times at midnight so
     // both engines compare them with stored date/times.
     static QVariant bindValue(const QVariant &v);

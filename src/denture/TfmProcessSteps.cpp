@@ -140,12 +140,7 @@ void TfmProcessSteps::narrow()
 {
     if (m_narrowing || !cbLateOnly->isChecked() || !ADOQueryMaster->isOpen() || ADOQueryMaster->isFiltered())
         return;
-    try {
-        ADOQueryMaster->finishReading(); // the range narrows every row read
-    } catch (const DbError &e) {
-        ctx().prompter.ShowError(e.message());
-        return;
-    }
+    ADOQueryMaster->finishReading(); // the range narrows every row read
     m_narrowing = true;
     // The due list: the late orders, the latest first.
     const QDate today = ctx().clock.today();

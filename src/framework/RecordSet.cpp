@@ -133,6 +133,76 @@ QVariant storedValue(QVariant v, ColumnType t)
     return RecordSet::convert(v, t);
 }
 
+// A PostgreSQL cursor for a statement with bound values. DECLARE cannot be
+// prepared, so each value becomes a setting of the cursor's own transaction
+// (set with bound values), read back where its "?" stood: no value ever
+// becomes statement text, and the planner still sees the values when it
+// estimates (it folds current_setting), so a year is planned as a year.
+struct CursorStatement {
+    QString sql;
+    QVariantList settings; // name, text, name, text ...
+};
+
+std::optional<CursorStatement> cursorStatement(const QString &sql, const QVariantList &values)
+{
+    CursorStatement c;
+    QStringList reads;
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant v = Database::bindValue(values.at(i));
+        QString text;
+        QString cast;
+        if (v.isNull())
+            return std::nullopt; // a typed NULL has no text: the statement runs plainly
+        switch (v.typeId()) {
+        case QMetaType::QString: text = v.toString(); break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            text = v.toString();
+            cast = QStringLiteral("::bigint");
+            break;
+        case QMetaType::Double:
+            text = QString::number(v.toDouble(), 'g', 17);
+            cast = QStringLiteral("::double precision");
+            break;
+        case QMetaType::Bool:
+            text = v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+            cast = QStringLiteral("::boolean");
+            break;
+        case QMetaType::QDateTime:
+            // The session runs in the system's zone (Database::open): local wall time.
+            text = v.toDateTime().toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+            cast = QStringLiteral("::timestamp");
+            break;
+        default: return std::nullopt;
+        }
+        const QString name = QStringLiteral("clinic.reader_%1").arg(i + 1);
+        c.settings << name << text;
+        reads << QStringLiteral("current_setting('%1')%2").arg(name, cast);
+    }
+    // Each "?" outside quotes takes its value's place, in order.
+    int next = 0;
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+        } else if (ch == u'\'' || ch == u'"') {
+            quote = ch;
+        } else if (ch == u'?') {
+            if (next == reads.size())
+                return std::nullopt;
+            c.sql += reads.at(next++);
+            continue;
+        }
+        c.sql += ch;
+    }
+    if (next != reads.size())
+        return std::nullopt;
+    return c;
+}
+
 // Rows a background read hands over first (enough for a screen and some
 // scrolling), then in growing batches. Past the first segment of the store
 // every batch is one whole segment, which joins the window's rows by moving
@@ -364,10 +434,13 @@ void RecordSet::openInBackground()
         try {
             // PostgreSQL plans a plain statement for its last row: a whole
             // table in ID order is sorted before the first row leaves the
-            // server (a third of a second at 200,000 patients). A cursor is
-            // planned for its first rows, and still reads one snapshot. Bound
-            // values cannot go into DECLARE through Qt: those statements run plainly.
-            const bool cursor = options.engine == Engine::PostgreSQL && values.isEmpty();
+            // server (a third of a second at 200,000 patients; a year of
+            // charges, more). A cursor is planned for its first rows, and
+            // still reads one snapshot.
+            std::optional<CursorStatement> declared;
+            if (options.engine == Engine::PostgreSQL)
+                declared = values.isEmpty() ? CursorStatement{sql, {}} : cursorStatement(sql, values);
+            bool cursor = declared.has_value();
             std::optional<Database::Transaction> cursorTx;
             QSqlQuery q;
             int fetched = 0;
@@ -377,11 +450,24 @@ void RecordSet::openInBackground()
             };
             if (cursor) {
                 cursorTx.emplace(db);
-                db.exec(QStringLiteral("DECLARE clinic_reader NO SCROLL CURSOR FOR ") + sql);
-                fetch(int(kFirstBatch));
-            } else {
-                q = db.query(sql, values);
+                try {
+                    for (int i = 0; i + 1 < declared->settings.size(); i += 2)
+                        db.query(QStringLiteral("SELECT set_config(?, ?, true)"),
+                                 {declared->settings.at(i), declared->settings.at(i + 1)});
+                    db.exec(QStringLiteral("DECLARE clinic_reader NO SCROLL CURSOR FOR ") + declared->sql);
+                } catch (const DbError &) {
+                    if (values.isEmpty())
+                        throw;
+                    // A setting's text where the statement wants another type
+                    // (a text bound for a number): the plain statement decides.
+                    cursorTx.reset();
+                    cursor = false;
+                }
             }
+            if (cursor)
+                fetch(int(kFirstBatch));
+            else
+                q = db.query(sql, values);
             // The next row, from the next FETCH when a cursor's batch is used up.
             auto next = [&]() -> bool {
                 if (q.next()) {
@@ -434,6 +520,8 @@ void RecordSet::openInBackground()
                 if (post && !r->cancel)
                     QMetaObject::invokeMethod(self, [self] { self->takeReadRows(); }, Qt::QueuedConnection);
             }
+            if (!r->cancel)
+                db.checkEndOfRows(q, sql);
             {
                 std::lock_guard lock(r->mutex);
                 r->rows.appendRows(batch);
@@ -591,6 +679,7 @@ void RecordSet::open()
             m_rows.appendRow(row.data());
             ++m_rowCount;
         }
+        m_ctx->db.checkEndOfRows(q, m_sql);
         loadLookups();
         }
     } catch (...) {

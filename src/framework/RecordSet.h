@@ -95,8 +95,9 @@ public:
     // A declaration that survives reopening.
     void setReadInBackground(bool on) { m_readInBackground = on; }
     bool isReading() const { return m_reader != nullptr; }
-    // Waits for the rows still to come and takes them in; throws DbError when
-    // reading them failed (the set then keeps the rows it had).
+    // Waits for the rows still to come and takes them in. A read that failed
+    // part-way ends there: the set keeps the rows it had, and readingFinished
+    // carries the error (callers from every corner of a window need not catch).
     void finishReading();
 
     // Throws DbError; the set stays closed then.

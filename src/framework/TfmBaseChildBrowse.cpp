@@ -28,23 +28,6 @@ namespace {
 const QString kReadBroken =
     QStringLiteral("读取数据时出错,列表不完整,只列出了出错之前读到的记录。请刷新后再试!出错信息为: ");
 const QString kIncompleteOutput = QStringLiteral("列表没有读全,不能打印或导出。请刷新后再试!");
-// Set on a window while its list holds only the rows read before an error stopped the reading.
-constexpr char kIncompleteProperty[] = "listIncomplete";
-
-// Printing and export take every row: the rest are read first, and a list whose
-// reading failed is refused rather than passed off as the whole list.
-bool wholeListOrRefuse(TfmBaseChildBrowse &w, Prompter &prompter)
-{
-    try {
-        w.ADOQueryMaster->finishReading();
-    } catch (const DbError &) {
-        w.setProperty(kIncompleteProperty, true);
-    }
-    if (!w.property(kIncompleteProperty).toBool())
-        return true;
-    prompter.MsgWarn(kIncompleteOutput);
-    return false;
-}
 
 } // namespace
 
@@ -73,11 +56,11 @@ TfmBaseChildBrowse::TfmBaseChildBrowse(AppContext &ctx, QWidget *owner) : TfmBas
     ADOQueryMaster->setReadInBackground(true);
     // An error that stops the reading leaves only the rows read before it: the
     // user is told, and printing and export refuse the list until it is read again.
-    connect(ADOQueryMaster, &RecordSet::reset, this, [this] { setProperty(kIncompleteProperty, false); });
+    connect(ADOQueryMaster, &RecordSet::reset, this, [this] { m_incomplete = false; });
     connect(ADOQueryMaster, &RecordSet::readingFinished, this, [this](const QString &error) {
         if (error.isEmpty())
             return;
-        setProperty(kIncompleteProperty, true);
+        m_incomplete = true;
         this->ctx().prompter.ShowError(kReadBroken + error);
     });
 
@@ -485,9 +468,18 @@ void TfmBaseChildBrowse::printTo(QPrinter *printer)
     GridPrinter(*cxGridBrowse, rzPrint->texts()).print(printer);
 }
 
+bool TfmBaseChildBrowse::wholeListOrRefuse()
+{
+    ADOQueryMaster->finishReading(); // a failure shows through readingFinished
+    if (!m_incomplete)
+        return true;
+    ctx().prompter.MsgWarn(kIncompleteOutput);
+    return false;
+}
+
 void TfmBaseChildBrowse::previewClicked()
 {
-    if (!wholeListOrRefuse(*this, ctx().prompter))
+    if (!wholeListOrRefuse())
         return;
     QPrinter printer(QPrinter::HighResolution);
     GridPrinter::setupPage(&printer);
@@ -502,7 +494,7 @@ void TfmBaseChildBrowse::previewClicked()
 
 void TfmBaseChildBrowse::printClicked()
 {
-    if (!wholeListOrRefuse(*this, ctx().prompter))
+    if (!wholeListOrRefuse())
         return;
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
@@ -520,7 +512,7 @@ void TfmBaseChildBrowse::exportClicked()
         ctx().prompter.MsgWarn(kNoPrint);
         return;
     }
-    if (!wholeListOrRefuse(*this, ctx().prompter))
+    if (!wholeListOrRefuse())
         return;
     GridExporter::run(ctx(), *cxGridBrowse, windowTitle(), this);
 }

@@ -186,6 +186,9 @@ private:
     bool gridKey(QKeyEvent *e);
     // Text typed on the grid (keys or an input method's commit) extends the search.
     void typedOnGrid(const QString &text);
+    // Printing and export take every row: the rest are read first, and a list
+    // whose reading failed is refused rather than passed off as the whole list.
+    bool wholeListOrRefuse();
 
     QString m_hint;
     QString m_noRecord;
@@ -199,4 +202,5 @@ private:
     QWidget *m_cover = nullptr;
     QLabel *m_title = nullptr;
     bool m_shownOnce = false;
+    bool m_incomplete = false; // an error stopped the reading: only the rows before it are listed
 };

@@ -1,4 +1,5 @@
 #include "patients/PatientSearchIndex.h"
+#include "common/Startup.h"
 #include "data/Database.h"
 #include "patients/PatientChangeLog.h"
 
@@ -178,7 +179,7 @@ void PatientSearchIndex::waitUntilReady()
 bool PatientSearchIndex::adoptBuild()
 {
     m_build->thread->wait();
-    const std::shared_ptr<Build> b = std::move(m_build);
+    std::shared_ptr<Build> b = std::move(m_build);
     if (!b->ok || !b->index)
         return false;
     PatientSearchIndex &o = *b->index;
@@ -195,6 +196,10 @@ bool PatientSearchIndex::adoptBuild()
     for (int k = 0; k < kFieldCount; ++k)
         m_fields[k] = std::move(o.m_fields[k]);
     m_loaded = true;
+    // The build's scratch and the index replaced stay with the heap
+    // (keepFreedMemory) unless handed back: tens of megabytes at a big clinic.
+    b.reset();
+    Startup::giveBackFreedMemory();
     return true;
 }
 

@@ -55,8 +55,6 @@ private slots:
         rs->open();
         QTRY_VERIFY_WITH_TIMEOUT(!rs->isReading(), 60000);
         QVERIFY(rs->rowCount() > 0 && rs->rowCount() < count);
-        if (!env.db.dialect().isPostgres())
-            QEXPECT_FAIL("", "SQLite: RecordSet's reader takes a step that failed for the end of the rows", Abort);
         QCOMPARE(env.prompter.count(ScriptedPrompter::Kind::Error), 1);
         checkToldAndRefused(env, *w, listSql);
     }

@@ -52,6 +52,52 @@ private slots:
 
     // A big list shows its first rows at once and a worker reads the rest; every
     // row arrives once and in order, whatever the window does meanwhile.
+    // On PostgreSQL a bound statement is read through a cursor whose values are
+    // settings of its transaction; whatever the values, the rows must be those
+    // the plain statement gives, and a value the cursor cannot take (a text
+    // compared with a number) falls back to the plain statement.
+    void boundStatementsReadInTheBackgroundGiveThePlainRows()
+    {
+        TestEnv env;
+        {
+            Database::Transaction tx(env.db);
+            for (int i = 0; i < 3000; ++i)
+                addPatient(env.db, i % 3 ? QStringLiteral("患者%1").arg(i) : QStringLiteral("O'Neil?%1").arg(i),
+                           {{QStringLiteral("hz_firstDate"), QDate(2024, 1, 1).addDays(i % 300)}});
+            tx.commit();
+        }
+        const QString select = QStringLiteral("SELECT ID, hz_Name, hz_firstDate FROM Oral_Patient ");
+        const struct {
+            QString where;
+            QVariantList values;
+        } cases[] = {
+            {QStringLiteral("WHERE hz_firstDate >= ? AND hz_firstDate < ? AND hz_Name LIKE ? AND ID > ? "
+                            "ORDER BY hz_firstDate DESC, ID"),
+             {QDate(2024, 1, 31), QDate(2024, 8, 1), QStringLiteral("%1%"), 3}},
+            {QStringLiteral("WHERE hz_Name <> 'a?''b' AND hz_Name LIKE ? ORDER BY hz_Name, ID"), {QStringLiteral("%?%")}},
+            {QStringLiteral("WHERE ID > ? ORDER BY ID"), {QStringLiteral("10")}},
+            {QStringLiteral("WHERE hz_firstDate < ? ORDER BY ID"), {QDateTime(QDate(2024, 9, 1), QTime(12, 30))}},
+        };
+        for (const auto &c : cases) {
+            RecordSet plain(env.context());
+            plain.setSql(select + c.where, c.values);
+            plain.open();
+            QVERIFY2(plain.rowCount() > 500, qPrintable(c.where));
+            RecordSet rs(env.context());
+            rs.setSql(select + c.where, c.values);
+            rs.setReadInBackground(true);
+            QSignalSpy finished(&rs, &RecordSet::readingFinished);
+            rs.open();
+            rs.finishReading();
+            for (const QList<QVariant> &f : finished)
+                QCOMPARE(f.first().toString(), QString());
+            QCOMPARE(rs.rowCount(), plain.rowCount());
+            for (int r = 0; r < rs.rowCount(); ++r)
+                for (const char *f : {"ID", "hz_Name", "hz_firstDate"})
+                    QCOMPARE(rs.value(r, QString::fromLatin1(f)), plain.value(r, QString::fromLatin1(f)));
+        }
+    }
+
     void readsBigListsInTheBackground()
     {
         TestEnv env;

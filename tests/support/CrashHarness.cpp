@@ -29,6 +29,7 @@ int g_applied = 0;
 struct Child {
     QProcess process;
     bool ready = false;
+    qint64 backend = 0; // the server process of the child's connection (PostgreSQL)
 };
 
 // Starts the child and waits until it says it is about to save.
@@ -45,7 +46,7 @@ bool startChild(Child &child, const QString &save, const DatabaseOptions &o, QSt
         return false;
     }
     QByteArray out;
-    while (!out.contains('R')) {
+    while (!out.contains('\n')) {
         // A loaded machine may take long to start a process; it is no finding.
         if (!child.process.waitForReadyRead(120000)) {
             *error = QStringLiteral("child never got ready: ") + QString::fromLocal8Bit(child.process.readAllStandardError());
@@ -55,8 +56,23 @@ bool startChild(Child &child, const QString &save, const DatabaseOptions &o, QSt
         }
         out += child.process.readAllStandardOutput();
     }
+    child.backend = out.mid(out.indexOf('R') + 1, out.indexOf('\n') - out.indexOf('R') - 1).trimmed().toLongLong();
     child.ready = true;
     return true;
+}
+
+// A killed client's server process goes on until it notices: a COMMIT it was
+// sent still lands. Looking before that would see a save half-way in time
+// (counted before it lands, deleted by the next run's setup in part).
+void waitForBackendGone(Database &db, qint64 backend)
+{
+    if (backend <= 0)
+        return;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000
+           && db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"), {backend}).toInt() > 0)
+        QThread::msleep(5);
 }
 
 } // namespace
@@ -91,7 +107,9 @@ bool CrashHarness::childMain(int argc, char **argv, int *exitCode)
         *exitCode = 3;
         return true;
     }
-    std::fputs("R\n", stdout);
+    const qint64 backend =
+        db.dialect().isPostgres() ? db.scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong() : 0;
+    std::fprintf(stdout, "R %lld\n", static_cast<long long>(backend));
     std::fflush(stdout);
     try {
         it->second(db);
@@ -163,6 +181,7 @@ CrashHarness::Report CrashHarness::run(Database &db, const Case &c, int runs, qu
         QThread::usleep(quint64(delay));
         child.process.kill(); // SIGKILL
         child.process.waitForFinished(30000);
+        waitForBackendGone(db, child.backend);
         ++r.runs;
         if (child.process.exitStatus() == QProcess::CrashExit)
             ++r.killed;
