@@ -209,8 +209,10 @@ std::optional<CursorStatement> cursorStatement(const QString &sql, const QVarian
 // in; the few batches before it are copied into the segment begun.
 constexpr size_t kFirstBatch = 500;
 constexpr size_t kSegmentRows = ColumnStore::kSegmentRows;
-// Rows a PostgreSQL cursor hands over per round trip.
-constexpr int kFetchRows = 16384;
+// Rows a PostgreSQL cursor hands over per round trip. A FETCH cannot be
+// stopped half-way, and a window asking for other rows waits for the one under
+// way: 16,384 lines of charges took the server a quarter of a second.
+constexpr int kFetchRows = 2048;
 
 } // namespace
 
