@@ -41,6 +41,15 @@ qint64 addSearchable(Database &db, const QString &name, const QVariant &sp, cons
                                  {QStringLiteral("hz_blh"), blh}});
 }
 
+// Patients as the demo clinic makes them, without their visits and bills.
+void demoPatients(Database &db, int count)
+{
+    DemoClinic::Options o;
+    o.patients = count;
+    o.activity = false;
+    DemoClinic::generate(db, o);
+}
+
 } // namespace
 
 class PatientSearchIndexTest : public QObject {
@@ -49,10 +58,7 @@ private slots:
     void agreesWithThePlainScanOnRandomTexts()
     {
         TestEnv env;
-        DemoClinic::Options o;
-        o.patients = 3000;
-        o.activity = false;
-        DemoClinic::generate(env.db, o);
+        demoPatients(env.db, 3000);
         // Awkward values the generator does not make.
         addSearchable(env.db, QStringLiteral("O'Brien"), QStringLiteral("ob"), QVariant(), QStringLiteral("100%"), QStringLiteral("a_b"));
         addSearchable(env.db, QStringLiteral("王A1"), QStringLiteral("WA1"), QString(), QVariant(), QVariant());
@@ -94,10 +100,7 @@ private slots:
     void buildsOnAWorker()
     {
         TestEnv env;
-        DemoClinic::Options o;
-        o.patients = 2000;
-        o.activity = false;
-        DemoClinic::generate(env.db, o);
+        demoPatients(env.db, 2000);
         PatientSearchIndex index(env.db);
         index.buildInBackground();
         const qint64 added = addSearchable(env.db, QStringLiteral("欧阳锋"), QStringLiteral("OYF"), QVariant(), QStringLiteral("139%_1"), QVariant());
@@ -128,10 +131,7 @@ private slots:
     void agreesWithThePlainScanWhileChangesAreFoldedIn()
     {
         TestEnv env;
-        DemoClinic::Options o;
-        o.patients = 600;
-        o.activity = false;
-        DemoClinic::generate(env.db, o);
+        demoPatients(env.db, 600);
         PatientSearchIndex index(env.db);
         index.reload();
         const char *cols[] = {"hz_Name", "hz_SP", "hz_Tel", "hz_Moblie", "hz_blh"};
