@@ -164,12 +164,7 @@ private slots:
         QCOMPARE(names(w->ADOQueryMaster), QStringList{QStringLiteral("王芳")});
         QTest::keyClick(grid, Qt::Key_Return);
         QVERIFY(!w->reLocate->isVisible());
-        QTest::keyClicks(grid, QStringLiteral("'%"));
-        QCOMPARE(w->ADOQueryMaster->rowCount(), 0);
-        QVERIFY(env.prompter.log.isEmpty());
-        w->nAll->trigger();
-        QCOMPARE(w->ADOQueryMaster->rowCount(), 3);
-        QVERIFY(!w->reLocate->isVisible());
+        checkTypedQuotesAreCharacters(env, *w, 3);
     }
 
     void listOpensTheEditorAndFollowsIt()

@@ -171,12 +171,7 @@ private slots:
         QCOMPARE(names(w->ADOQueryMaster), QStringList{"秦琼"});
         QTest::keyClick(grid, Qt::Key_Return);
         QVERIFY(!w->reLocate->isVisible());
-        QTest::keyClicks(grid, QStringLiteral("'%"));
-        QCOMPARE(w->ADOQueryMaster->rowCount(), 0);
-        QVERIFY(env.prompter.log.isEmpty());
-        w->nAll->trigger();
-        QCOMPARE(w->ADOQueryMaster->rowCount(), 4);
-        QVERIFY(!w->reLocate->isVisible());
+        checkTypedQuotesAreCharacters(env, *w, 4);
     }
 
     void pickerHandsThePatientToItsCaller()

@@ -7,6 +7,7 @@
 #include "support/TestEnv.h"
 
 #include "framework/GridView.h"
+#include "framework/TfmBaseChildBrowse.h"
 #include "framework/TfmDataEdit.h"
 
 #include <QAbstractItemView>
@@ -21,6 +22,19 @@
 #include <memory>
 
 namespace WindowDriver {
+
+// A quote and a percent sign typed on a list's grid are only characters:
+// nothing holds them and nothing is said; 全部显示 then lists every row again
+// and puts the search box away.
+inline void checkTypedQuotesAreCharacters(TestEnv &env, TfmBaseChildBrowse &w, int allRows)
+{
+    QTest::keyClicks(w.cxGridBrowse->view(), QStringLiteral("'%"));
+    QCOMPARE(w.ADOQueryMaster->rowCount(), 0);
+    QVERIFY(env.prompter.log.isEmpty());
+    w.nAll->trigger();
+    QCOMPARE(w.ADOQueryMaster->rowCount(), allRows);
+    QVERIFY(!w.reLocate->isVisible());
+}
 
 // Types text as key presses (Chinese characters included), so the control's
 // own signals run as they do for a user.
