@@ -3,6 +3,8 @@
 #include "data/InstallRows.h"
 
 #include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
@@ -499,15 +501,17 @@ bool Schema::missingFromVersion4(Database &db)
 {
     const bool pg = db.dialect().isPostgres();
     // An index added to this version later (the bill lines' order) counts too.
-    for (const IndexDef &i : indexes()) {
-        if (i.since != 4)
-            continue;
-        const QString sql = pg ? QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = current_schema() "
-                                                "AND indexname = lower(?)")
-                               : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
-        if (db.scalar(sql, {i.name}).toInt() == 0)
+    // One statement for all of them: this runs at every opening.
+    const QString indexSql = pg ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema()")
+                                : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'");
+    QSqlQuery stored = db.query(indexSql);
+    QSet<QString> haveIndexes;
+    while (stored.next())
+        haveIndexes.insert(stored.value(0).toString().toLower());
+    db.checkEndOfRows(stored, indexSql);
+    for (const IndexDef &i : indexes())
+        if (i.since == 4 && !haveIndexes.contains(i.name.toLower()))
             return true;
-    }
     for (const TableDef &t : tables()) {
         if (t.since == 4) {
             if (!db.tableExists(t.name))
